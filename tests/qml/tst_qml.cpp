@@ -1,3 +1,7 @@
+#include "dynamicguicontroller.h"
+#include "messagegenerator.h"
+#include "qmltesthost.h"
+
 #include <QQmlEngine>
 #include <QStringList>
 #include <QtQuickTest>
@@ -51,7 +55,11 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
+        qmlRegisterType<MessageGenerator>("io.qt.MessageGenerator", 1, 0, "MessageGenerator");
+        qmlRegisterType<DynamicGuiController>("io.qt.DynamicGuiController", 1, 0, "DynamicGuiController");
+
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
+        qmlRegisterType<QmlTestHost>("ClientSimTest", 1, 0, "TestHost");
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
