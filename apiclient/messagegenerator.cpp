@@ -1,0 +1,309 @@
+#include "messagegenerator.h"
+
+#include "tcpclient.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString setupMessageType = QStringLiteral("SETUP");
+
+// A whole number in the signed 32-bit range, or 0 for anything else.
+qint64 readMessageId(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double id = value.toDouble();
+    if (std::floor(id) != id || id < std::numeric_limits<qint32>::min()
+            || id > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint64(id);
+}
+
+double decimalTextToDouble(QString text)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text.toDouble();
+}
+
+} // namespace
+
+MessageGenerator::MessageGenerator(QObject *parent)
+    : QObject(parent)
+    , m_client(std::make_unique<TcpClient>(QStringLiteral("localhost"), 8095))
+{
+    setProperty("ApiVersion", QVariant(int(2)));
+    connect(m_client.get(), &TcpClient::connected, this, &MessageGenerator::onClientConnected);
+    connect(m_client.get(), &TcpClient::disconnected, this, &MessageGenerator::onClientDisconnected);
+    connect(m_client.get(), &TcpClient::messageReceived, this, &MessageGenerator::onMessageReceived);
+}
+
+MessageGenerator::~MessageGenerator() = default;
+
+void MessageGenerator::setIgnoreMessage(bool ignore)
+{
+    if (m_ignoreMessage == ignore)
+        return;
+    m_ignoreMessage = ignore;
+    emit ignoreMessageChanged();
+}
+
+QString MessageGenerator::streamingDefaultPort() const
+{
+    return QString::number(5000);
+}
+
+void MessageGenerator::connectToHost(const QString &ip, const QString &port)
+{
+    QHostAddress address;
+    if (address.setAddress(ip))
+        m_client->setHost(address.toString());
+    else
+        qDebug() << "Wrong IP addr: " << ip;
+
+    // A number outside the port range would be cut to 16 bits and reach another port.
+    bool ok = false;
+    const int portNumber = port.toInt(&ok, 10);
+    if (ok && portNumber >= 0 && portNumber <= 65535)
+        m_client->setPort(portNumber);
+    else
+        qDebug() << "Wrong port: " << port;
+
+    m_client->connectToHost();
+}
+
+void MessageGenerator::disconnectFromHost()
+{
+    m_client->disconnectFromHost();
+}
+
+void MessageGenerator::onClientConnected()
+{
+    m_connected = true;
+    emit connectionChanged();
+    sendChooseApiVersion();
+}
+
+void MessageGenerator::onClientDisconnected()
+{
+    m_connected = false;
+    emit connectionChanged();
+}
+
+void MessageGenerator::onMessageReceived(const QString &message)
+{
+    const QString logLine = QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
+            + QLatin1String("][") + m_client->host() + QLatin1Char(':')
+            + QString::number(quint32(m_client->port())) + QLatin1String("]: ") + message;
+    emit msgReceived(logLine);
+
+    if (m_ignoreMessage) {
+        qDebug() << "message will be ignored.";
+        return;
+    }
+
+    emit rawMsgReceived(message);
+
+    const QJsonObject header =
+            QJsonDocument::fromJson(message.toUtf8()).object().value(QLatin1String("header")).toObject();
+    if (header.value(QLatin1String("messageType")).toString() != QLatin1String("CONTROL"))
+        return;
+
+    const QString name = header.value(QLatin1String("messageName")).toString();
+    const qint64 id = readMessageId(header.value(QLatin1String("messageId")));
+    if (name == QLatin1String("CHANGE_OBJECT_VALUE_REQ"))
+        sendControlResponse(QStringLiteral("CHANGE_OBJECT_VALUE_RESP"), id);
+    else if (name == QLatin1String("MOVE_OBJECT_REQ"))
+        sendControlResponse(QStringLiteral("MOVE_OBJECT_RESP"), id);
+    else if (name == QLatin1String("ACTION_OBJECT_TRIGGER_REQ"))
+        sendControlResponse(QStringLiteral("ACTION_OBJECT_TRIGGER_RESP"), id);
+    else if (name == QLatin1String("CHANGE_METER_COUNTER_VALUE_REQ"))
+        sendControlResponse(QStringLiteral("CHANGE_METER_COUNTER_VALUE_RESP"), id);
+    else
+        qDebug() << "undefinded message name: " << name;
+}
+
+QJsonObject MessageGenerator::buildHeader(const QString &messageName, const QString &messageType,
+                                          qint64 messageId)
+{
+    QJsonObject header;
+    header.insert(QStringLiteral("messageId"), messageId);
+    header.insert(QStringLiteral("messageType"), messageType);
+    header.insert(QStringLiteral("messageName"), messageName);
+    return header;
+}
+
+QByteArray MessageGenerator::buildMessage(const QJsonObject &header, const QJsonObject &payload)
+{
+    QJsonObject envelope;
+    envelope.insert(QStringLiteral("header"), header);
+    envelope.insert(QStringLiteral("payload"), payload);
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+void MessageGenerator::sendEnvelope(const QString &messageName, const QString &messageType,
+                                    const QJsonObject &payload, qint64 messageId)
+{
+    m_client->send(buildMessage(buildHeader(messageName, messageType, messageId), payload));
+}
+
+void MessageGenerator::sendChooseApiVersion()
+{
+    const QJsonObject payload =
+            QJsonObject::fromVariantMap({{QStringLiteral("value"), property("ApiVersion")}});
+    sendEnvelope(QStringLiteral("CHOOSE_API_VERSION"), setupMessageType, payload);
+}
+
+QJsonObject MessageGenerator::controlResponsePayload() const
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("status"), m_msgStatus);
+    payload.insert(QStringLiteral("errorCode"), m_errorCode);
+    payload.insert(QStringLiteral("error"), m_errorDsc);
+    return payload;
+}
+
+void MessageGenerator::sendControlResponse(const QString &messageName, qint64 messageId)
+{
+    sendEnvelope(messageName, QStringLiteral("CONTROL"), controlResponsePayload(), messageId);
+}
+
+QJsonObject MessageGenerator::meterCounterPayload(const QString &val, const QString &unit,
+                                                  bool isLateral)
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("isLateral"), isLateral);
+    payload.insert(QStringLiteral("unit"), unit);
+    payload.insert(QStringLiteral("value"), decimalTextToDouble(val));
+    return payload;
+}
+
+QVariant MessageGenerator::typedObjectValue(const QString &name, const QString &value)
+{
+    if (name.indexOf(QLatin1String("spinbox"), 0, Qt::CaseInsensitive) >= 0
+            || name.indexOf(QLatin1String("levelIndicator"), 0, Qt::CaseInsensitive) >= 0)
+        return value.toInt(nullptr, 10);
+    if (name.indexOf(QLatin1String("switch"), 0, Qt::CaseInsensitive) >= 0)
+        return value == QLatin1String("true");
+    return value;
+}
+
+QJsonObject MessageGenerator::objectValuePayload(const QString &obj, const QString &val)
+{
+    const QString name = obj.simplified();
+    QJsonObject payload;
+    payload.insert(QStringLiteral("value"), QJsonValue::fromVariant(typedObjectValue(name, val)));
+    payload.insert(QStringLiteral("object"), name);
+    return payload;
+}
+
+void MessageGenerator::sendMeterCounterValue(const QString &val, const QString &unit, bool isLateral)
+{
+    static const QString meterCounterStatusIndName = QStringLiteral("METER_COUNTER_STATUS_IND");
+    sendEnvelope(meterCounterStatusIndName, QStringLiteral("MONITORING"),
+                 meterCounterPayload(val, unit, isLateral));
+}
+
+void MessageGenerator::sendInclinationValue(const QString &value, const QString &unit)
+{
+    const QVariantMap map{{QStringLiteral("value"), decimalTextToDouble(value)},
+                          {QStringLiteral("unit"), unit}};
+    sendEnvelope(QStringLiteral("INCLINATION_VALUE_STATUS_IND"), QStringLiteral("MONITORING"),
+                 QJsonObject::fromVariantMap(map));
+}
+
+void MessageGenerator::sendObjectValue(const QString &obj, const QString &val)
+{
+    static const QString objectStatusIndName = QStringLiteral("OBJECT_STATUS_IND");
+    sendEnvelope(objectStatusIndName, QStringLiteral("MONITORING"), objectValuePayload(obj, val));
+}
+
+void MessageGenerator::sendMonitoringMessage(const QString &messageName, const QVariant &payload)
+{
+    sendEnvelope(messageName, QStringLiteral("MONITORING"),
+                 QJsonObject::fromVariantMap(payload.toMap()));
+}
+
+QJsonObject MessageGenerator::startVideoStreamingPayload(int port)
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("port"), port);
+    return payload;
+}
+
+QJsonObject MessageGenerator::performVideoActionPayload() const
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("videoAction"), m_videoAction);
+    return payload;
+}
+
+void MessageGenerator::sendStartVideoStreaming(const QString &port)
+{
+    static const QString startVideoStreamingReqName = QStringLiteral("START_VIDEO_STREAMING_REQ");
+    sendEnvelope(startVideoStreamingReqName, QStringLiteral("VIDEO"),
+                 startVideoStreamingPayload(port.toInt(nullptr, 10)));
+}
+
+void MessageGenerator::sendPerformVideoAction()
+{
+    static const QString performVideoActionReqName = QStringLiteral("PERFORM_VIDEO_ACTION_REQ");
+    sendEnvelope(performVideoActionReqName, QStringLiteral("VIDEO"), performVideoActionPayload());
+}
+
+void MessageGenerator::updateErrorCode(int errorCode)
+{
+    m_errorCode = errorCode;
+}
+
+void MessageGenerator::updateMsgStatus(bool status)
+{
+    m_msgStatus = status;
+}
+
+void MessageGenerator::updateErrorDsc(const QString &description)
+{
+    m_errorDsc = description;
+}
+
+void MessageGenerator::updateVideoAction(int videoAction)
+{
+    m_videoAction = videoAction;
+}
+
+void MessageGenerator::sendCreateFreeText(const QString &text, int x, int y, int visibleTime,
+                                          const QString &textColor, const QString &backColor)
+{
+    const QVariantMap map{{QStringLiteral("text"), text},
+                          {QStringLiteral("x"), x},
+                          {QStringLiteral("y"), y},
+                          {QStringLiteral("visible"), visibleTime},
+                          {QStringLiteral("textColor"), textColor},
+                          {QStringLiteral("backColor"), backColor}};
+    sendEnvelope(QStringLiteral("CREATE_FREE_TEXT"), QStringLiteral("OSD"),
+                 QJsonObject::fromVariantMap(map));
+}
+
+void MessageGenerator::sendSettingInfoReq(const QString &setting)
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("setting"), setting);
+    sendEnvelope(QStringLiteral("SETTING_INFO_REQ"), QStringLiteral("SETTING"), payload);
+}
+
+void MessageGenerator::sendSetupMessage(const QString &msg, const QVariant &payload)
+{
+    sendEnvelope(msg, setupMessageType, QJsonObject::fromVariantMap(payload.toMap()));
+}
+
+void MessageGenerator::sendMessage(const QString &msg)
+{
+    m_client->send(msg.toLatin1());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "lineframer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QTcpSocket;
+
+// The one TCP connection to the host: writes outgoing bytes unchanged and
+// emits one messageReceived per incoming LF-terminated line.
+// Lives in the GUI thread; signals reach receivers as direct calls, nothing is locked.
+class TcpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    TcpClient(const QString &host, int port);
+    ~TcpClient() override;
+
+    void connectToHost();
+    void disconnectFromHost();
+    void setHost(const QString &host);
+    void setPort(int port);
+    void send(const QByteArray &data);
+
+    QString host() const { return m_host; }
+    int port() const { return m_port; }
+
+signals:
+    void connected();
+    void disconnected();
+    void messageReceived(const QString &msg);
+
+private:
+    void onReadyRead();
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    QString m_host;
+    int m_port;
+    // Bytes after the last LF; kept across connections like any unfinished line.
+    LineFramer m_buffer;
+};

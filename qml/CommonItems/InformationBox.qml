@@ -1,0 +1,52 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.15
+import design 1.0
+
+Rectangle {
+    id: root
+
+    property bool connectedServer: false
+    property bool ignoreMessage: false
+
+    width: Design.informationBox.width
+    height: Design.informationBox.height
+    color: Design.informationBox.backgroundColor
+    border.color: Design.informationBox.borderColor
+    border.width: Design.informationBox.borderSize
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.topMargin: Design.smallMargin
+    anchors.bottomMargin: Design.mediumMargin
+
+    Label {
+        id: title
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Status information"
+        font.bold: true
+        font.pointSize: Design.fontSize
+    }
+
+    Label {
+        objectName: "connectionStateLabel"
+        anchors.top: title.bottom
+        anchors.right: parent.horizontalCenter
+        anchors.rightMargin: Design.smallMargin
+        text: "STATUS: " + (root.connectedServer ? "CONNECTED" : "DISCONNECTED")
+        font.pointSize: Design.fontSize
+        background: Rectangle {
+            color: root.connectedServer ? "green" : "red"
+        }
+    }
+
+    Label {
+        objectName: "messageHandlingLabel"
+        anchors.top: title.bottom
+        anchors.left: parent.horizontalCenter
+        anchors.leftMargin: Design.smallMargin
+        text: "MESSAGE WILL BE " + (root.ignoreMessage ? "IGNORED" : "HANDLED")
+        font.pointSize: Design.fontSize
+        background: Rectangle {
+            color: root.ignoreMessage ? "red" : "green"
+        }
+    }
+}

@@ -1,0 +1,231 @@
+#include "connectedgenerator.h"
+#include "logcapture.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTime>
+#include <QtTest>
+
+class tst_IncomingMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void controlResponses_data();
+    void controlResponses();
+    void responseCarriesTheSetValues();
+    void logLine_data();
+    void logLine();
+    void ignoreSwitch();
+    void receiverReplyGoesFirst();
+    void twoRequestsInOneRead();
+    void callFromQmlIsHandledLikeALine();
+
+private:
+    // Writes the lines, then a request that marks the end, and returns what the
+    // host received before the marker's answer.
+    QByteArray exchange(const QByteArray &lines);
+
+    std::unique_ptr<ConnectedGenerator> m_fixture;
+};
+
+namespace {
+
+const QByteArray marker = R"({"header":{"messageId":424242,"messageName":"MOVE_OBJECT_REQ","messageType":"CONTROL"}})";
+const QByteArray markerAnswer = R"({"header":{"messageId":424242,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":{"error":"","errorCode":0,"status":true}})";
+
+QByteArray request(const QByteArray &type, const QByteArray &name, const QByteArray &id)
+{
+    return R"({"header":{"messageType":")" + type + R"(","messageName":")" + name
+            + R"(","messageId":)" + id + R"(},"payload":{"objectName":"button1"}})";
+}
+
+QByteArray response(const QByteArray &name, const QByteArray &id)
+{
+    return R"({"header":{"messageId":)" + id + R"(,"messageName":")" + name
+            + R"(","messageType":"CONTROL"},"payload":{"error":"","errorCode":0,"status":true}})";
+}
+
+} // namespace
+
+void tst_IncomingMessages::init()
+{
+    m_fixture = std::make_unique<ConnectedGenerator>();
+    QVERIFY(m_fixture->connect());
+}
+
+void tst_IncomingMessages::cleanup()
+{
+    m_fixture.reset();
+}
+
+QByteArray tst_IncomingMessages::exchange(const QByteArray &lines)
+{
+    m_fixture->host.write(lines + marker + "\n");
+    if (!QTest::qWaitFor([this] { return m_fixture->host.received().endsWith(markerAnswer); }))
+        return "no answer to the marker";
+    QByteArray received = m_fixture->host.received();
+    received.chop(markerAnswer.size());
+    m_fixture->host.clearReceived();
+    return received;
+}
+
+void tst_IncomingMessages::controlResponses_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QStringList>("debug");
+
+    const QStringList none;
+    QTest::newRow("MOVE_OBJECT_REQ 7, 134 bytes") << request("CONTROL", "MOVE_OBJECT_REQ", "7")
+            << QByteArray(R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":{"error":"","errorCode":0,"status":true}})")
+            << none;
+    QTest::newRow("CHANGE_OBJECT_VALUE_REQ") << request("CONTROL", "CHANGE_OBJECT_VALUE_REQ", "1")
+            << response("CHANGE_OBJECT_VALUE_RESP", "1") << none;
+    QTest::newRow("ACTION_OBJECT_TRIGGER_REQ") << request("CONTROL", "ACTION_OBJECT_TRIGGER_REQ", "2147483647")
+            << response("ACTION_OBJECT_TRIGGER_RESP", "2147483647") << none;
+    QTest::newRow("CHANGE_METER_COUNTER_VALUE_REQ") << request("CONTROL", "CHANGE_METER_COUNTER_VALUE_REQ", "0")
+            << response("CHANGE_METER_COUNTER_VALUE_RESP", "0") << none;
+
+    QTest::newRow("id 7.0") << request("CONTROL", "MOVE_OBJECT_REQ", "7.0") << response("MOVE_OBJECT_RESP", "7") << none;
+    QTest::newRow("id 7.5") << request("CONTROL", "MOVE_OBJECT_REQ", "7.5") << response("MOVE_OBJECT_RESP", "0") << none;
+    QTest::newRow("id as string") << request("CONTROL", "MOVE_OBJECT_REQ", R"("7")") << response("MOVE_OBJECT_RESP", "0") << none;
+    QTest::newRow("id beyond int32") << request("CONTROL", "MOVE_OBJECT_REQ", "2147483648") << response("MOVE_OBJECT_RESP", "0") << none;
+    QTest::newRow("id 1e300") << request("CONTROL", "MOVE_OBJECT_REQ", "1e300") << response("MOVE_OBJECT_RESP", "0") << none;
+    QTest::newRow("negative id kept") << request("CONTROL", "MOVE_OBJECT_REQ", "-5") << response("MOVE_OBJECT_RESP", "-5") << none;
+    QTest::newRow("lowest int32 id") << request("CONTROL", "MOVE_OBJECT_REQ", "-2147483648")
+                                     << response("MOVE_OBJECT_RESP", "-2147483648") << none;
+    QTest::newRow("id absent") << QByteArray(R"({"header":{"messageType":"CONTROL","messageName":"MOVE_OBJECT_REQ"}})")
+                               << response("MOVE_OBJECT_RESP", "0") << none;
+    QTest::newRow("payload absent, CR LF") << QByteArray("{\"header\":{\"messageType\":\"CONTROL\",\"messageName\":\"MOVE_OBJECT_REQ\",\"messageId\":3}}\r")
+                                           << response("MOVE_OBJECT_RESP", "3") << none;
+
+    QTest::newRow("control in lower case") << request("control", "MOVE_OBJECT_REQ", "7") << QByteArray() << none;
+    QTest::newRow("name in lower case") << request("CONTROL", "move_object_req", "7") << QByteArray()
+                                        << QStringList{R"(undefinded message name:  "move_object_req")"};
+    QTest::newRow("unknown name with quote") << request("CONTROL", R"(A\"B)", "7") << QByteArray()
+                                             << QStringList{R"(undefinded message name:  "A\"B")"};
+    QTest::newRow("name absent") << QByteArray(R"({"header":{"messageType":"CONTROL","messageId":1}})") << QByteArray()
+                                 << QStringList{R"(undefinded message name:  "")"};
+    QTest::newRow("name not a string") << request("CONTROL", "x", "1").replace(R"("x")", "5") << QByteArray()
+                                       << QStringList{R"(undefinded message name:  "")"};
+    QTest::newRow("type not a string") << QByteArray(R"({"header":{"messageType":1,"messageName":"MOVE_OBJECT_REQ"}})")
+                                       << QByteArray() << none;
+    QTest::newRow("answer to our own message") << QByteArray(R"({"header":{"messageId":102,"messageName":"CHOOSE_API_VERSION_RESP","messageType":"SETUP"},"payload":{}})")
+                                               << QByteArray() << none;
+    QTest::newRow("not JSON") << QByteArray("hello") << QByteArray() << none;
+    QTest::newRow("JSON array") << QByteArray(R"([{"header":{"messageType":"CONTROL","messageName":"MOVE_OBJECT_REQ"}}])")
+                                << QByteArray() << none;
+    QTest::newRow("garbage after the object") << request("CONTROL", "MOVE_OBJECT_REQ", "7") + "x" << QByteArray() << none;
+    QTest::newRow("header not an object") << QByteArray(R"({"header":"CONTROL"})") << QByteArray() << none;
+    QTest::newRow("empty line") << QByteArray() << QByteArray() << none;
+}
+
+void tst_IncomingMessages::controlResponses()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, debug);
+
+    LogCapture log;
+    QSignalSpy raw(&m_fixture->generator, &MessageGenerator::rawMsgReceived);
+    QCOMPARE(exchange(line + "\n"), expected);
+    QCOMPARE(log.lines(QtDebugMsg), debug);
+    QCOMPARE(raw.count(), 2);
+    QCOMPARE(raw.at(0).at(0).toString(), QString::fromUtf8(line));
+}
+
+void tst_IncomingMessages::responseCarriesTheSetValues()
+{
+    MessageGenerator &g = m_fixture->generator;
+    g.updateMsgStatus(false);
+    g.updateErrorCode(3);
+    g.updateErrorDsc(QString::fromUtf8("Kein \"Objekt\" \xc3\xbc"));
+    m_fixture->host.write(request("CONTROL", "CHANGE_OBJECT_VALUE_REQ", "12") + "\n");
+    const QByteArray expected("{\"header\":{\"messageId\":12,\"messageName\":\"CHANGE_OBJECT_VALUE_RESP\",\"messageType\":\"CONTROL\"},"
+                        "\"payload\":{\"error\":\"Kein \\\"Objekt\\\" \xc3\xbc\",\"errorCode\":3,\"status\":false}}");
+    QVERIFY(m_fixture->host.waitForBytes(expected.size()));
+    QCOMPARE(m_fixture->host.received(), expected);
+}
+
+void tst_IncomingMessages::logLine_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("envelope") << QByteArray(R"({"header":{}})") << QStringLiteral(R"({"header":{}})");
+    QTest::newRow("empty line") << QByteArray() << QString();
+    QTest::newRow("CR kept") << QByteArray("abc\r") << QStringLiteral("abc\r");
+    QTest::newRow("UTF-8") << QByteArray("gr\xc3\xbc\xc3\x9f") << QString::fromUtf8("gr\xc3\xbc\xc3\x9f");
+}
+
+void tst_IncomingMessages::logLine()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, message);
+
+    QSignalSpy log(&m_fixture->generator, &MessageGenerator::msgReceived);
+    const QTime before = QTime::currentTime();
+    exchange(line + "\n");
+    const QTime after = QTime::currentTime();
+    QCOMPARE(log.count(), 2);
+    const QString logged = log.at(0).at(0).toString();
+    const QString tail = QStringLiteral("][127.0.0.1:%1]: ").arg(m_fixture->host.portText()) + message;
+    QVERIFY2(logged == '[' + before.toString("hh:mm:ss") + tail || logged == '[' + after.toString("hh:mm:ss") + tail,
+             qPrintable(logged));
+}
+
+void tst_IncomingMessages::ignoreSwitch()
+{
+    MessageGenerator &g = m_fixture->generator;
+    QSignalSpy log(&g, &MessageGenerator::msgReceived);
+    QSignalSpy raw(&g, &MessageGenerator::rawMsgReceived);
+    g.setIgnoreMessage(true);
+    LogCapture capture;
+    const QByteArray req = request("CONTROL", "MOVE_OBJECT_REQ", "8");
+    m_fixture->host.write(req + "\n");
+    QTRY_COMPARE(log.count(), 1);
+    QVERIFY(log.at(0).at(0).toString().endsWith(QString::fromUtf8(req)));
+    QCOMPARE(capture.lines(QtDebugMsg), QStringList{"message will be ignored."});
+    QCOMPARE(raw.count(), 0);
+
+    g.setIgnoreMessage(false);
+    QCOMPARE(exchange(request("CONTROL", "MOVE_OBJECT_REQ", "9") + "\n"), response("MOVE_OBJECT_RESP", "9"));
+    QCOMPARE(log.count(), 3);
+    QCOMPARE(raw.count(), 2);
+}
+
+void tst_IncomingMessages::receiverReplyGoesFirst()
+{
+    MessageGenerator &g = m_fixture->generator;
+    QStringList order;
+    connect(&g, &MessageGenerator::msgReceived, this, [&](const QString &) { order << "log"; });
+    connect(&g, &MessageGenerator::rawMsgReceived, this, [&](const QString &message) {
+        order << "raw";
+        if (message.contains("MOVE_OBJECT_REQ") && !message.contains("424242"))
+            g.sendMessage(QStringLiteral("plugin reply"));
+    });
+    QCOMPARE(exchange(request("CONTROL", "MOVE_OBJECT_REQ", "5") + "\n"),
+             "plugin reply" + response("MOVE_OBJECT_RESP", "5"));
+    QCOMPARE(order, (QStringList{"log", "raw", "log", "raw"}));
+}
+
+void tst_IncomingMessages::twoRequestsInOneRead()
+{
+    QCOMPARE(exchange(request("CONTROL", "MOVE_OBJECT_REQ", "1") + "\n"
+                      + request("CONTROL", "ACTION_OBJECT_TRIGGER_REQ", "2") + "\n"),
+             response("MOVE_OBJECT_RESP", "1") + response("ACTION_OBJECT_TRIGGER_RESP", "2"));
+}
+
+void tst_IncomingMessages::callFromQmlIsHandledLikeALine()
+{
+    MessageGenerator &g = m_fixture->generator;
+    QVERIFY(QMetaObject::invokeMethod(&g, "onMessageReceived",
+                                      Q_ARG(QString, QString::fromUtf8(request("CONTROL", "MOVE_OBJECT_REQ", "77")))));
+    QCOMPARE(exchange(QByteArray()), response("MOVE_OBJECT_RESP", "77"));
+}
+
+QTEST_GUILESS_MAIN(tst_IncomingMessages)
+#include "tst_incomingmessages.moc"

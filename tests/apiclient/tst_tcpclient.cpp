@@ -1,0 +1,210 @@
+#include "logcapture.h"
+#include "tcpclient.h"
+#include "testhost.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class tst_TcpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void connectAndDisconnect();
+    void failedAttemptRaisesNothing();
+    void sendOnlyWhileConnected();
+    void sendThenDisconnectIsNotTransmitted();
+    void workedExample();
+    void characterSplitBetweenReads();
+    void nulKeepsTheRestOfTheRead();
+    void partialLineJoinsTheNextConnection();
+    void oversizedLineIsDropped();
+    void receiverMaySendWhileLinesAreFramed();
+
+private:
+    bool connectClient();
+    bool waitForLines(int count);
+
+    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<TcpClient> m_client;
+    std::unique_ptr<QSignalSpy> m_lines;
+};
+
+void tst_TcpClient::init()
+{
+    m_host = std::make_unique<TestHost>();
+    QVERIFY(m_host->isListening());
+    m_client = std::make_unique<TcpClient>(QStringLiteral("127.0.0.1"), m_host->port());
+    m_lines = std::make_unique<QSignalSpy>(m_client.get(), &TcpClient::messageReceived);
+}
+
+void tst_TcpClient::cleanup()
+{
+    m_lines.reset();
+    m_client.reset();
+    m_host.reset();
+}
+
+bool tst_TcpClient::connectClient()
+{
+    const int before = m_host->connections();
+    QSignalSpy connected(m_client.get(), &TcpClient::connected);
+    m_client->connectToHost();
+    return connected.wait() && QTest::qWaitFor([&] { return m_host->connections() == before + 1; });
+}
+
+bool tst_TcpClient::waitForLines(int count)
+{
+    return QTest::qWaitFor([&] { return m_lines->count() >= count; });
+}
+
+static QStringList taken(QSignalSpy &spy)
+{
+    QStringList lines;
+    for (const QList<QVariant> &args : spy)
+        lines << args.at(0).toString();
+    spy.clear();
+    return lines;
+}
+
+void tst_TcpClient::connectAndDisconnect()
+{
+    QSignalSpy connected(m_client.get(), &TcpClient::connected);
+    QSignalSpy disconnected(m_client.get(), &TcpClient::disconnected);
+    QVERIFY(connectClient());
+    QCOMPARE(connected.count(), 1);
+    m_client->disconnectFromHost();
+    QCOMPARE(disconnected.count(), 1);
+    m_client->disconnectFromHost();
+    QCOMPARE(disconnected.count(), 1);
+
+    QVERIFY(connectClient());
+    m_host->closeConnection();
+    QVERIFY(disconnected.wait());
+    QCOMPARE(connected.count(), 2);
+    QCOMPARE(disconnected.count(), 2);
+}
+
+void tst_TcpClient::failedAttemptRaisesNothing()
+{
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    m_client->setPort(freePort);
+    QSignalSpy connected(m_client.get(), &TcpClient::connected);
+    QSignalSpy disconnected(m_client.get(), &TcpClient::disconnected);
+    m_client->connectToHost();
+    // Refused at once on loopback; the next attempt, to the host, then succeeds.
+    m_client->setPort(m_host->port());
+    QVERIFY(QTest::qWaitFor([&] {
+        m_client->connectToHost();
+        return connected.count() > 0;
+    }));
+    QCOMPARE(disconnected.count(), 0);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(m_host->connections(), 1);
+}
+
+void tst_TcpClient::sendOnlyWhileConnected()
+{
+    QSignalSpy connected(m_client.get(), &TcpClient::connected);
+    m_client->send("before");
+    m_client->connectToHost();
+    m_client->send("during");
+    QVERIFY(connected.wait());
+    m_client->send("one");
+    m_client->send("two");
+    QVERIFY(m_host->waitForBytes(6));
+    QCOMPARE(m_host->received(), QByteArray("onetwo"));
+    m_client->disconnectFromHost();
+    m_client->send("after");
+    QVERIFY(connectClient());
+    m_client->send("!");
+    QVERIFY(m_host->waitForBytes(7));
+    QCOMPARE(m_host->received(), QByteArray("onetwo!"));
+}
+
+void tst_TcpClient::sendThenDisconnectIsNotTransmitted()
+{
+    QVERIFY(connectClient());
+    m_client->send("lost");
+    m_client->disconnectFromHost();
+    QTRY_COMPARE(m_host->disconnections(), 1);
+    QCOMPARE(m_host->received(), QByteArray());
+}
+
+void tst_TcpClient::workedExample()
+{
+    QVERIFY(connectClient());
+    m_host->write("A\nB");
+    QVERIFY(waitForLines(1));
+    QCOMPARE(taken(*m_lines), QStringList{"A"});
+    m_host->write("C\n\nD\r\n");
+    QVERIFY(waitForLines(3));
+    QCOMPARE(taken(*m_lines), (QStringList{"BC", "", "D\r"}));
+}
+
+// The first read ends inside the character; the line must still say the same.
+void tst_TcpClient::characterSplitBetweenReads()
+{
+    QVERIFY(connectClient());
+    m_host->write("first\nsplit \xe2\x82");
+    QVERIFY(waitForLines(1));
+    m_host->write("\xac sign\n");
+    QVERIFY(waitForLines(2));
+    QCOMPARE(taken(*m_lines), (QStringList{"first", QString::fromUtf8("split \xe2\x82\xac sign")}));
+}
+
+void tst_TcpClient::nulKeepsTheRestOfTheRead()
+{
+    QVERIFY(connectClient());
+    m_host->write(QByteArray("a\0b\nnext\n\0\n", 11));
+    QVERIFY(waitForLines(3));
+    QCOMPARE(taken(*m_lines), (QStringList{QString::fromUtf8("a\0b", 3), "next", QString(QChar(0))}));
+}
+
+void tst_TcpClient::partialLineJoinsTheNextConnection()
+{
+    QVERIFY(connectClient());
+    m_host->write("done\nhalf");
+    QVERIFY(waitForLines(1));
+    QSignalSpy disconnected(m_client.get(), &TcpClient::disconnected);
+    m_host->closeConnection();
+    QVERIFY(disconnected.wait());
+    QVERIFY(connectClient());
+    m_host->write(" more\n");
+    QVERIFY(waitForLines(2));
+    QCOMPARE(taken(*m_lines), (QStringList{"done", "half more"}));
+}
+
+void tst_TcpClient::oversizedLineIsDropped()
+{
+    QVERIFY(connectClient());
+    LogCapture log;
+    const QByteArray block(1024 * 1024, 'x');
+    m_host->write("before\n");
+    for (int i = 0; i < 16; ++i)
+        m_host->write(block);
+    m_host->write("yz\nafter\n");
+    QVERIFY(QTest::qWaitFor([&] { return m_lines->count() >= 2; }, 20000));
+    QCOMPARE(taken(*m_lines), (QStringList{"before", "after"}));
+    QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 16777216 bytes dropped"});
+}
+
+void tst_TcpClient::receiverMaySendWhileLinesAreFramed()
+{
+    QVERIFY(connectClient());
+    connect(m_client.get(), &TcpClient::messageReceived, this,
+            [this](const QString &line) { m_client->send(line.toUtf8() + ";"); });
+    m_host->write("1\n2\n3\n");
+    QVERIFY(m_host->waitForBytes(6));
+    QCOMPARE(m_host->received(), QByteArray("1;2;3;"));
+}
+
+QTEST_GUILESS_MAIN(tst_TcpClient)
+#include "tst_tcpclient.moc"
