@@ -1,6 +1,7 @@
 #include "logcapture.h"
 #include "pluginhost.h"
 #include "pluginloader.h"
+#include "pluginresources.h"
 #include "standinmessagegenerator.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ class tst_PluginLoader : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase();
     void takenByApiVersion_data();
     void takenByApiVersion();
     void controllersAreWiredBothWays();
@@ -202,6 +204,11 @@ void tst_PluginLoader::stackLayoutOutsideQmlAddsNothing()
     }
     QCOMPARE(log.lines(), expectedLog);
     QCOMPARE(host.tabTitles(), builtInTabs);
+}
+
+void tst_PluginLoader::cleanupTestCase()
+{
+    unregisterPluginResources();
 }
 
 QTEST_MAIN(tst_PluginLoader)
