@@ -1,6 +1,7 @@
 #include "dynamicguicontroller.h"
 #include "messagegenerator.h"
 #include "qmltesthost.h"
+#include "udpvideocontroller.h"
 
 #include <QQmlEngine>
 #include <QStringList>
@@ -57,6 +58,7 @@ public slots:
     {
         qmlRegisterType<MessageGenerator>("io.qt.MessageGenerator", 1, 0, "MessageGenerator");
         qmlRegisterType<DynamicGuiController>("io.qt.DynamicGuiController", 1, 0, "DynamicGuiController");
+        qmlRegisterType<UdpVideoController>("io.qt.UdpVideoController", 1, 0, "UdpVideoController");
 
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
         qmlRegisterType<QmlTestHost>("ClientSimTest", 1, 0, "TestHost");
