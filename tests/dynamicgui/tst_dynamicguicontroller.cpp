@@ -4,6 +4,10 @@
 
 #include <zmq.hpp>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 const char *const hostEndpoint = "tcp://127.0.0.1:52943";
@@ -84,6 +88,7 @@ private slots:
     void sendWithoutHostReturns_data();
     void sendWithoutHostReturns();
     void destructionDropsUndelivered();
+    void withoutSocketEveryCallIsRefused();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -273,6 +278,42 @@ void tst_DynamicGuiController::destructionDropsUndelivered()
         controller.send(QStringLiteral("undelivered 2"));
     }
     QCOMPARE(warnings, QStringList());
+}
+
+void tst_DynamicGuiController::withoutSocketEveryCallIsRefused()
+{
+#ifdef Q_OS_UNIX
+    // With no file descriptor left the library can't start the context's threads.
+    rlimit limit;
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit exhausted = limit;
+    exhausted.rlim_cur = 0;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    auto controller = std::make_unique<DynamicGuiController>();
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    const QString emfile = QString::fromLocal8Bit(zmq_strerror(EMFILE));
+    QCOMPARE(warnings, QStringList{QStringLiteral("DynamicGuiController: creating the ZeroMQ socket "
+                                                  "failed: ZeroMQ error %1 \"%2\"")
+                                       .arg(EMFILE)
+                                       .arg(emfile)});
+
+    warnings.clear();
+    controller->enable(QStringLiteral("127.0.0.1"));
+    controller->send(QStringLiteral("nowhere"));
+    controller->disable(QStringLiteral("127.0.0.1"));
+    const QString notSocket = QString::fromLocal8Bit(zmq_strerror(ENOTSOCK));
+    QCOMPARE(warnings,
+             QStringList({expectedWarning("enable", "tcp://127.0.0.1:52943", ENOTSOCK),
+                          QStringLiteral("DynamicGuiController::send failed: ZeroMQ error %1 \"%2\"")
+                              .arg(ENOTSOCK)
+                              .arg(notSocket),
+                          expectedWarning("disable", "tcp://127.0.0.1:52943", ENOTSOCK)}));
+    QCOMPARE(controller->defaultBottomPanelConfig().size(), 673);
+    controller.reset();
+#else
+    QSKIP("needs a per-process file descriptor limit");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_DynamicGuiController)

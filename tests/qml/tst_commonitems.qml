@@ -3,30 +3,33 @@ import QtTest 1.2
 
 // Every type of the module resolves from the compiled-in resources and
 // creates without errors.
-TestCase {
-    id: testCase
-    name: "CommonItems"
+Item {
+    id: scene
     width: 1340
     height: 800
-    when: windowShown
 
-    function test_typeCreates_data() {
-        return [
-            { tag: "ConnectionBox" }, { tag: "ControlMessageBox" }, { tag: "InformationBox" },
-            { tag: "MessagesBox" }, { tag: "MonitoringMessageBox" }, { tag: "FreeTextBox" },
-            { tag: "VideoMessageBox" }, { tag: "Version" }
-        ]
-    }
+    TestCase {
+        name: "CommonItems"
+        when: windowShown
 
-    function test_typeCreates(data) {
-        var item = Qt.createQmlObject("import CommonItems 1.0; " + data.tag + " {}", testCase, data.tag)
-        verify(item)
-        item.destroy()
-    }
+        function test_typeCreates_data() {
+            return [
+                { tag: "ConnectionBox" }, { tag: "ControlMessageBox" }, { tag: "InformationBox" },
+                { tag: "MessagesBox" }, { tag: "MonitoringMessageBox" }, { tag: "FreeTextBox" },
+                { tag: "VideoMessageBox" }, { tag: "Version" }
+            ]
+        }
 
-    function test_versionShowsRevision() {
-        var item = Qt.createQmlObject("import CommonItems 1.0; Version {}", testCase, "Version")
-        verify(/^([0-9a-f]{7}|unknown)$/.test(item.text), item.text)
-        item.destroy()
+        function test_typeCreates(data) {
+            var item = Qt.createQmlObject("import CommonItems 1.0; " + data.tag + " {}", scene, data.tag)
+            verify(item)
+            item.destroy()
+        }
+
+        function test_versionShowsRevision() {
+            var item = Qt.createQmlObject("import CommonItems 1.0; Version {}", scene, "Version")
+            verify(/^([0-9a-f]{7}|unknown)$/.test(item.text), item.text)
+            item.destroy()
+        }
     }
 }

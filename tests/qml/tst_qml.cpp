@@ -1,5 +1,50 @@
+#include "dynamicguicontroller.h"
+#include "messagegenerator.h"
+#include "qmltesthost.h"
+
 #include <QQmlEngine>
+#include <QStringList>
 #include <QtQuickTest>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+QStringList debugMessages;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugMessages.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// Qt Test installs its own handler when the first test starts; ours goes in
+// front of whatever handler is current and passes every message on.
+void installRecorder()
+{
+    QtMessageHandler current = qInstallMessageHandler(recordMessage);
+    if (current != recordMessage)
+        previousHandler = current;
+}
+
+}
+
+// Lets a test read the debug lines written to the Qt message log, which
+// QML's TestCase can only check for warnings. clear() starts the recording.
+class QtMessageLog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList debugMessages READ messages)
+
+public:
+    QStringList messages() const { return debugMessages; }
+    Q_INVOKABLE void clear()
+    {
+        installRecorder();
+        debugMessages.clear();
+    }
+};
 
 // Gives the tests the same QML environment as the program: its types and
 // import paths, in the program's order.
@@ -8,6 +53,15 @@ class Setup : public QObject
     Q_OBJECT
 
 public slots:
+    void applicationAvailable()
+    {
+        qmlRegisterType<MessageGenerator>("io.qt.MessageGenerator", 1, 0, "MessageGenerator");
+        qmlRegisterType<DynamicGuiController>("io.qt.DynamicGuiController", 1, 0, "DynamicGuiController");
+
+        qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
+        qmlRegisterType<QmlTestHost>("ClientSimTest", 1, 0, "TestHost");
+    }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(":/qml/"));

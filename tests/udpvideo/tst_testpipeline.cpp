@@ -1,0 +1,106 @@
+#include "testpipeline.h"
+
+#include <QtTest>
+
+class tst_TestPipeline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void description_data();
+    void description();
+    void address_data();
+    void address();
+    void port_data();
+    void port();
+};
+
+void tst_TestPipeline::description_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<quint16>("port");
+    QTest::addColumn<QString>("tail");
+
+    QTest::newRow("defaults") << "127.0.0.1" << quint16(5000) << "127.0.0.1 port=5000";
+    QTest::newRow("ipv6") << "::1" << quint16(0) << "::1 port=0";
+    QTest::newRow("host name") << "video-host_2.local" << quint16(65535) << "video-host_2.local port=65535";
+}
+
+void tst_TestPipeline::description()
+{
+    QFETCH(QString, address);
+    QFETCH(quint16, port);
+    QFETCH(QString, tail);
+
+    const QString fixed = QStringLiteral(
+        "videotestsrc is-live=true do-timestamp=true ! video/x-raw,width=1280,height=720 ! autovideoconvert ! "
+        "queue leaky=downstream ! x264enc tune=zerolatency ! h264parse ! rtph264pay pt=96 ! udpsink host=");
+    QCOMPARE(fixed.size(), 197);
+    QCOMPARE(testPipelineDescription(address, port), fixed + tail);
+}
+
+void tst_TestPipeline::address_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("ipv4") << "127.0.0.1" << true;
+    QTest::newRow("ipv6") << "fe80::1%eth0" << true;
+    QTest::newRow("host name") << "Video-Host_2.example" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("inner blank") << "127.0.0.1 port=6000" << false;
+    QTest::newRow("tab") << "127.0.0.1\t" << false;
+    QTest::newRow("pipe") << "127.0.0.1!fakesink" << false;
+    QTest::newRow("assignment") << "host=x" << false;
+    QTest::newRow("double quote") << "\"127.0.0.1\"" << false;
+    QTest::newRow("single quote") << "'127.0.0.1'" << false;
+    QTest::newRow("backslash") << "127.0.0.1\\" << false;
+    QTest::newRow("nul") << QString(QStringLiteral("127.0.0.1") + QChar(0)) << false;
+    QTest::newRow("caps comma") << "a,b" << false;
+    QTest::newRow("brackets") << "[::1]" << false;
+    QTest::newRow("parenthesis") << "(x)" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("non-ascii letter") << QStringLiteral("h\u00f6st") << false;
+}
+
+void tst_TestPipeline::address()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    QCOMPARE(isStreamAddress(address), accepted);
+}
+
+void tst_TestPipeline::port_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("number"); // -1: refused
+
+    QTest::newRow("default") << "5000" << 5000;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("highest") << "65535" << 65535;
+    QTest::newRow("leading zeros stay decimal") << "05000" << 5000;
+    QTest::newRow("too high") << "65536" << -1;
+    QTest::newRow("far too high") << "99999999999999999999" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("plus sign") << "+5000" << -1;
+    QTest::newRow("hexadecimal") << "0x1388" << -1;
+    QTest::newRow("inner blank") << "50 00" << -1;
+    QTest::newRow("element") << "5000 filesink location=/tmp/x" << -1;
+    QTest::newRow("nul") << QString(QStringLiteral("5000") + QChar(0)) << -1;
+    QTest::newRow("arabic-indic digits") << QStringLiteral("\u0665\u0660\u0660\u0660") << -1;
+}
+
+void tst_TestPipeline::port()
+{
+    QFETCH(QString, port);
+    QFETCH(int, number);
+    const std::optional<quint16> parsed = streamPort(port);
+    if (number < 0)
+        QVERIFY(!parsed);
+    else
+        QCOMPARE(parsed, std::optional<quint16>(quint16(number)));
+}
+
+QTEST_APPLESS_MAIN(tst_TestPipeline)
+#include "tst_testpipeline.moc"

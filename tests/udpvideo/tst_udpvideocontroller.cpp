@@ -1,0 +1,201 @@
+#include "rtpreceiver.h"
+#include "udpvideocontroller.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList *messages = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages->append(message);
+}
+
+QString fill(QString text, const QString &port, const QString &file)
+{
+    return text.replace(QLatin1String("%1"), port).replace(QLatin1String("%2"), file);
+}
+
+} // namespace
+
+// Each case streams for well under a second; x264 at 1280x720 is not cheap.
+class tst_UdpVideoController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void streamsTestPicture_data();
+    void streamsTestPicture();
+    void startAgainUsesTheNewTexts();
+    void startWhileStreamingReplacesTheStream();
+    void destroyingTheControllerEndsTheStream();
+    void refusedTargetStartsNothing_data();
+    void refusedTargetStartsNothing();
+
+private:
+    QStringList m_messages;
+};
+
+void tst_UdpVideoController::initTestCase()
+{
+    UdpVideoController controller;
+    QVERIFY(controller.hasGstreamer());
+}
+
+void tst_UdpVideoController::init()
+{
+    m_messages.clear();
+    messages = &m_messages;
+    qInstallMessageHandler(captureMessage);
+}
+
+void tst_UdpVideoController::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+    messages = nullptr;
+}
+
+void tst_UdpVideoController::streamsTestPicture_data()
+{
+    QTest::addColumn<QString>("receiverAddress");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port"); // %1: the receiver's port
+
+    const QString v4 = QStringLiteral("127.0.0.1");
+    QTest::newRow("ipv4") << v4 << "127.0.0.1" << "%1";
+    QTest::newRow("blanks around both") << v4 << " 127.0.0.1\t" << " %1 ";
+    QTest::newRow("ipv6") << "::1" << "::1" << "%1";
+    QTest::newRow("leading zero in port") << v4 << "127.0.0.1" << "0%1";
+}
+
+void tst_UdpVideoController::streamsTestPicture()
+{
+    QFETCH(QString, receiverAddress);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+
+    RtpReceiver receiver{QHostAddress(receiverAddress)};
+    if (!receiver.isBound())
+        QSKIP("no such loopback address here");
+    UdpVideoController controller;
+    controller.startPipeline(QStringLiteral("videotestsrc"), address, port.arg(receiver.port()));
+
+    QVERIFY2(receiver.waitForFrames(3), qPrintable(QStringLiteral("%1 datagrams").arg(receiver.datagramCount())));
+    QCOMPARE(receiver.firstFault(), QString());
+    QCOMPARE(receiver.pictureSize(), QSize(1280, 720));
+    QCOMPARE(m_messages, QStringList());
+
+    controller.stop();
+    receiver.clear();
+    QVERIFY(receiver.staysSilentFor(300));
+    controller.stop();
+}
+
+void tst_UdpVideoController::startAgainUsesTheNewTexts()
+{
+    UdpVideoController controller;
+    RtpReceiver first;
+    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("127.0.0.1"), first.port());
+    QVERIFY(first.waitForFrames(1));
+    controller.stop();
+
+    RtpReceiver second;
+    controller.startPipeline(QStringLiteral("not a source"), QStringLiteral("127.0.0.1"), second.port());
+    first.clear();
+    QVERIFY(second.waitForFrames(2));
+    QCOMPARE(second.firstFault(), QString());
+    QCOMPARE(second.pictureSize(), QSize(1280, 720));
+    QVERIFY(first.staysSilentFor(200));
+}
+
+void tst_UdpVideoController::startWhileStreamingReplacesTheStream()
+{
+    UdpVideoController controller;
+    RtpReceiver first;
+    RtpReceiver second;
+    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("127.0.0.1"), first.port());
+    QVERIFY(first.waitForFrames(1));
+
+    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("127.0.0.1"), second.port());
+    first.clear();
+    QVERIFY(second.waitForFrames(2));
+    QVERIFY(first.staysSilentFor(200));
+}
+
+void tst_UdpVideoController::destroyingTheControllerEndsTheStream()
+{
+    auto controller = std::make_unique<UdpVideoController>();
+    RtpReceiver receiver;
+    controller->startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("127.0.0.1"), receiver.port());
+    QVERIFY(receiver.waitForFrames(1));
+
+    controller.reset();
+    receiver.clear();
+    QVERIFY(receiver.staysSilentFor(300));
+}
+
+void tst_UdpVideoController::refusedTargetStartsNothing_data()
+{
+    // %1: the receiver's port, %2: a file that a smuggled filesink would create.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("warning");
+
+    const QString nul(QChar(0));
+    QTest::newRow("pipe in address")
+        << "127.0.0.1 port=%1 ! fakesink" << "%1"
+        << R"(Refused stream address: "127.0.0.1 port=%1 ! fakesink")";
+    QTest::newRow("elements in address")
+        << "127.0.0.1 port=%1 filesink location=%2 udpsink host=127.0.0.1" << "%1"
+        << R"(Refused stream address: "127.0.0.1 port=%1 filesink location=%2 udpsink host=127.0.0.1")";
+    QTest::newRow("element in port")
+        << "127.0.0.1" << "%1 filesink location=%2"
+        << R"(Refused stream port: "%1 filesink location=%2")";
+    QTest::newRow("quotes in address")
+        << R"(127.0.0.1" port=%1 filesink location="%2)" << "%1"
+        << R"(Refused stream address: "127.0.0.1\" port=%1 filesink location=\"%2")";
+    QTest::newRow("backslash ending address")
+        << "127.0.0.1\\" << "%1"
+        << R"(Refused stream address: "127.0.0.1\\")";
+    QTest::newRow("nul in address")
+        << QString("127.0.0.1" + nul + " filesink location=%2") << "%1"
+        << R"(Refused stream address: "127.0.0.1\u0000 filesink location=%2")";
+    QTest::newRow("nul in port")
+        << "127.0.0.1" << QString("%1" + nul)
+        << R"(Refused stream port: "%1\u0000")";
+    QTest::newRow("port out of range")
+        << "127.0.0.1" << "65536"
+        << R"(Refused stream port: "65536")";
+}
+
+void tst_UdpVideoController::refusedTargetStartsNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, warning);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString smuggledFile = folder.filePath(QStringLiteral("smuggled"));
+    RtpReceiver receiver;
+    UdpVideoController controller;
+
+    controller.startPipeline(QStringLiteral("videotestsrc"), fill(address, receiver.port(), smuggledFile),
+                             fill(port, receiver.port(), smuggledFile));
+    QVERIFY(receiver.staysSilentFor(300));
+    QVERIFY(!QFile::exists(smuggledFile));
+    QCOMPARE(m_messages, QStringList{fill(warning, receiver.port(), smuggledFile)});
+
+    controller.stop();
+    QCOMPARE(m_messages.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_UdpVideoController)
+#include "tst_udpvideocontroller.moc"

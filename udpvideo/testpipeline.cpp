@@ -1,0 +1,44 @@
+#include "testpipeline.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isAddressCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+        || u == ':' || u == '-' || u == '_' || u == '%';
+}
+
+bool isDecimalDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+} // namespace
+
+bool isStreamAddress(const QString &address)
+{
+    return !address.isEmpty() && std::all_of(address.begin(), address.end(), isAddressCharacter);
+}
+
+std::optional<quint16> streamPort(const QString &port)
+{
+    if (port.isEmpty() || !std::all_of(port.begin(), port.end(), isDecimalDigit))
+        return std::nullopt;
+    bool ok = false;
+    const uint number = port.toUInt(&ok, 10);
+    if (!ok || number > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(number);
+}
+
+QString testPipelineDescription(const QString &address, quint16 port)
+{
+    // The port goes in as the number it spells: GStreamer would read "05000" as octal.
+    return QStringLiteral("videotestsrc is-live=true do-timestamp=true ! video/x-raw,width=1280,height=720 "
+                          "! autovideoconvert ! queue leaky=downstream ! x264enc tune=zerolatency "
+                          "! h264parse ! rtph264pay pt=96 ! udpsink host=")
+        + address + QStringLiteral(" port=") + QString::number(port);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The fixed H.264 RTP test stream. The address and port come from the tester and are
+// spliced into a GStreamer pipeline description, so they are checked first: a text that
+// the description syntax could read as more than a value is refused.
+
+// Whether `address` (already trimmed) is a host name or a numeric IPv4/IPv6 address
+// made only of letters, digits and ". : - _ %".
+bool isStreamAddress(const QString &address);
+
+// The port number that `port` (already trimmed) spells in decimal digits, if it is 0 to 65535.
+std::optional<quint16> streamPort(const QString &port);
+
+// The description that streams the test picture to `address` and `port`; `address`
+// must have passed isStreamAddress.
+QString testPipelineDescription(const QString &address, quint16 port);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Streams the H.264 RTP test picture over UDP through the GStreamer run time loaded at
+// construction. Lives in the GUI thread; GStreamer runs the stream on its own threads,
+// which the controller neither waits for nor hears from.
+class UdpVideoController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UdpVideoController(QObject *parent = nullptr);
+    ~UdpVideoController() override;
+
+    // Streams to `address` and `port` (surrounding blanks ignored), replacing a stream
+    // already running. A text that is not a plain host or port number is refused with
+    // a warning and nothing starts. `beginning` names the source; there is only one.
+    Q_INVOKABLE void startPipeline(const QString &beginning, const QString &address, const QString &port);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE bool hasGstreamer() const;
+
+private:
+    struct PipelineHolder
+    {
+        void *pipeline = nullptr; // GstElement from gst_parse_launch
+    };
+
+    std::unique_ptr<PipelineHolder> m_pipeline;
+};
