@@ -1,0 +1,28 @@
+#include "startup.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QUrl>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication app(argc, argv);
+
+    Startup::registerQmlTypes();
+
+    QQmlApplicationEngine engine;
+    Startup::addImportPaths(engine);
+
+    const QUrl url(QStringLiteral("qrc:/main.qml"));
+    // Queued, so that the check runs once the event loop does and its exit request ends that loop.
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app,
+        [url](QObject *object, const QUrl &objectUrl) {
+            Startup::onRootObjectCreated(object, objectUrl, url);
+        },
+        Qt::QueuedConnection);
+    engine.load(url);
+
+    return app.exec();
+}

@@ -1,0 +1,202 @@
+// The program's own start-up and root document, driven through its QML tree
+// against a real host on loopback.
+#include "quicktree.h"
+#include "startup.h"
+
+#include <QQmlApplicationEngine>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void mainWindow();
+    void tabsSelectPages();
+    void widerWindowWidensTabBar();
+    void pluginEntries();
+    void connectAnnounceAndAnswer();
+
+private:
+    QQuickItem *content() const { return m_window->contentItem(); }
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+void tst_EndToEnd::initTestCase()
+{
+    Startup::registerQmlTypes();
+}
+
+void tst_EndToEnd::init()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    Startup::addImportPaths(*m_engine);
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QuickTree::waitForFrame(m_window));
+}
+
+void tst_EndToEnd::cleanup()
+{
+    m_engine.reset();
+    m_window = nullptr;
+}
+
+void tst_EndToEnd::mainWindow()
+{
+    QCOMPARE(m_window->title(), QStringLiteral("Client simulator"));
+    QCOMPARE(m_window->size(), QSize(1340, 850));
+    QCOMPARE(m_window->minimumSize(), QSize(1340, 800));
+    QCOMPARE(m_window->color(), QColor("gainsboro"));
+
+    QQuickItem *bar = QuickTree::byObjectName(content(), QStringLiteral("tabBar"));
+    QVERIFY(bar);
+    QCOMPARE(bar->property("count").toInt(), 3);
+    QCOMPARE(bar->property("currentIndex").toInt(), 0);
+    const QStringList titles { "Marvolen API", "Dynamic GUI", "UDP Video" };
+    for (int i = 0; i < titles.size(); ++i) {
+        QQuickItem *button = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem *, button), Q_ARG(int, i));
+        QVERIFY(button);
+        QCOMPARE(button->property("text").toString(), titles.at(i));
+        QCOMPARE(button->property("width").toReal(), 150.0);
+    }
+
+    QQuickItem *docs = QuickTree::buttonByText(content(), QStringLiteral("Documentation"));
+    QVERIFY(docs);
+    QCOMPARE(docs->width(), 200.0);
+    QCOMPARE(docs->height(), bar->height());
+    QCOMPARE(docs->position(), QPointF(1140, 0));
+    QCOMPARE(bar->width(), 1140.0);
+
+    QQuickItem *apiVersion = QuickTree::byObjectName(content(), QStringLiteral("apiVersionText"));
+    QQuickItem *revision = QuickTree::byObjectName(content(), QStringLiteral("gitRevision"));
+    QVERIFY(apiVersion && revision);
+    QCOMPARE(apiVersion->property("text").toString(), QStringLiteral("Api ver: 2"));
+    QCOMPARE(revision->x() + revision->width(), 1337.0);
+    QCOMPARE(revision->y() + revision->height(), 850.0);
+    QCOMPARE(apiVersion->x() + apiVersion->width(), 1337.0);
+    QCOMPARE(apiVersion->y() + apiVersion->height(), revision->y());
+}
+
+void tst_EndToEnd::tabsSelectPages()
+{
+    const QStringList pages { "mvApiTab", "dynamicUiTab", "udpVideoTab" };
+    QQuickItem *bar = QuickTree::byObjectName(content(), QStringLiteral("tabBar"));
+    for (int selected = pages.size() - 1; selected >= 0; --selected) {
+        QuickTree::click(QuickTree::buttonByText(bar, QStringList { "Marvolen API", "Dynamic GUI", "UDP Video" }.at(selected)));
+        QTRY_COMPARE(bar->property("currentIndex").toInt(), selected);
+        for (int page = 0; page < pages.size(); ++page) {
+            QQuickItem *tab = QuickTree::byObjectName(content(), pages.at(page));
+            QVERIFY(tab);
+            QCOMPARE(tab->isVisible(), page == selected);
+        }
+    }
+}
+
+void tst_EndToEnd::widerWindowWidensTabBar()
+{
+    m_window->resize(1600, 900);
+    QQuickItem *bar = QuickTree::byObjectName(content(), QStringLiteral("tabBar"));
+    QQuickItem *docs = QuickTree::buttonByText(content(), QStringLiteral("Documentation"));
+    QTRY_COMPARE(bar->width(), 1400.0);
+    QCOMPARE(docs->width(), 200.0);
+    QCOMPARE(docs->x(), 1400.0);
+}
+
+void tst_EndToEnd::pluginEntries()
+{
+    // What the plugin loader calls, by name, for each plugin it takes: first the page, then the tab.
+    QQuickItem *bar = QuickTree::byObjectName(content(), QStringLiteral("tabBar"));
+    QQuickItem *pages = QuickTree::byObjectName(content(), QStringLiteral("tabPages"));
+    QVERIFY(bar && pages);
+
+    auto *page = new QQmlComponent(m_engine.get(), pages);
+    page->setData("import QtQuick 2.10\nRectangle { objectName: \"pluginPage\"; property QtObject controller }",
+                  QUrl(QStringLiteral("qrc:/plugins/Probe/TabEntry.qml")));
+    QObject controller;
+    QVERIFY(QMetaObject::invokeMethod(pages, "addEntry", Q_ARG(QVariant, QVariant::fromValue(page)),
+                                      Q_ARG(QVariant, QVariant::fromValue(&controller))));
+    QVERIFY(QMetaObject::invokeMethod(bar, "addEntry", Q_ARG(QVariant, QStringLiteral("Pläg-in"))));
+
+    QCOMPARE(bar->property("count").toInt(), 4);
+    QQuickItem *tab = QuickTree::buttonByText(bar, QString::fromUtf8("Pläg-in"));
+    QVERIFY(tab);
+    QCOMPARE(tab->width(), 150.0);
+    QQuickItem *pluginPage = QuickTree::byObjectName(pages, QStringLiteral("pluginPage"));
+    QVERIFY(pluginPage);
+    QCOMPARE(pluginPage->property("controller").value<QObject *>(), &controller);
+    QCOMPARE(pages->childItems().indexOf(pluginPage), 3);
+    QVERIFY(!pluginPage->isVisible());
+
+    QVERIFY(QuickTree::waitForFrame(m_window));
+    QQuickItem *third = QuickTree::buttonByText(bar, QStringLiteral("UDP Video"));
+    QVERIFY(tab->x() > third->x() + third->width());
+    QuickTree::click(tab);
+    QTRY_COMPARE(pages->property("currentIndex").toInt(), 3);
+    QVERIFY(pluginPage->isVisible());
+}
+
+void tst_EndToEnd::connectAnnounceAndAnswer()
+{
+    QTcpServer host;
+    QVERIFY(host.listen(QHostAddress::LocalHost, 0));
+
+    QQuickItem *connect = QuickTree::buttonByText(content(), QStringLiteral("Connect to server"));
+    QVERIFY(connect);
+    QVERIFY(connect->isEnabled());
+    // The connection box is the button's nearest ancestor that holds the address and the port.
+    QQuickItem *box = connect->parentItem();
+    while (box && !(box->property("ip").isValid() && box->property("port").isValid()))
+        box = box->parentItem();
+    QVERIFY(box);
+    QCOMPARE(box->property("ip").toString(), QStringLiteral("127.0.0.1"));
+    box->setProperty("port", QString::number(host.serverPort()));
+
+    QuickTree::click(connect);
+    QTRY_VERIFY(host.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> peer(host.nextPendingConnection());
+
+    const QByteArray announcement =
+        R"({"header":{"messageId":102,"messageName":"CHOOSE_API_VERSION","messageType":"SETUP"},"payload":{"value":2}})";
+    QByteArray received;
+    QTRY_VERIFY((received += peer->readAll()).size() >= announcement.size());
+    QCOMPARE(received, announcement);
+    QTRY_VERIFY(!connect->isEnabled());
+
+    const QByteArray request =
+        R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_REQ","messageType":"CONTROL"},"payload":{}})";
+    peer->write(request + '\n');
+    const QByteArray response =
+        R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":{"error":"","errorCode":0,"status":true}})";
+    received.clear();
+    QTRY_VERIFY((received += peer->readAll()).size() >= response.size());
+    QCOMPARE(received, response);
+
+    // The log shows the request, newest line on top and each line ended by a line feed.
+    QQuickItem *log = nullptr;
+    QTRY_VERIFY(log = QuickTree::findItem(content(), [](QQuickItem *item) {
+                    return item->inherits("QQuickTextEdit")
+                        && item->property("text").toString().contains(QLatin1String("MOVE_OBJECT_REQ"));
+                }));
+    const QRegularExpression line(QStringLiteral(R"(^\[\d\d:\d\d:\d\d\]\[127\.0\.0\.1:%1\]: %2\n$)")
+                                      .arg(host.serverPort())
+                                      .arg(QRegularExpression::escape(QString::fromUtf8(request))));
+    QVERIFY2(line.match(log->property("text").toString()).hasMatch(), qPrintable(log->property("text").toString()));
+}
+
+QTEST_MAIN(tst_EndToEnd)
+#include "tst_endtoend.moc"
