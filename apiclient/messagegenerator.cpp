@@ -1,19 +1,37 @@
 #include "messagegenerator.h"
 
+#include "messageheaderscanner.h"
 #include "tcpclient.h"
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QDateTime>
 #include <QTime>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
 
 const QString setupMessageType = QStringLiteral("SETUP");
+
+// The control requests answered, in the order they are compared, with their responses.
+const struct
+{
+    QLatin1String request;
+    QLatin1String response;
+} controlRequests[] = {
+    {QLatin1String("CHANGE_OBJECT_VALUE_REQ"), QLatin1String("CHANGE_OBJECT_VALUE_RESP")},
+    {QLatin1String("MOVE_OBJECT_REQ"), QLatin1String("MOVE_OBJECT_RESP")},
+    {QLatin1String("ACTION_OBJECT_TRIGGER_REQ"), QLatin1String("ACTION_OBJECT_TRIGGER_RESP")},
+    {QLatin1String("CHANGE_METER_COUNTER_VALUE_REQ"), QLatin1String("CHANGE_METER_COUNTER_VALUE_RESP")},
+};
+
+// The writer sorts keys, so messageId opens every envelope and only its digits vary.
+const QByteArray idPrefix = QByteArrayLiteral(R"({"header":{"messageId":)");
 
 // A whole number in the signed 32-bit range, or 0 for anything else.
 qint64 readMessageId(const QJsonValue &value)
@@ -99,7 +117,7 @@ void MessageGenerator::onClientDisconnected()
 
 void MessageGenerator::onMessageReceived(const QString &message)
 {
-    const QString logLine = QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
+    const QString logLine = QLatin1Char('[') + logTimeOfDay()
             + QLatin1String("][") + m_client->host() + QLatin1Char(':')
             + QString::number(quint32(m_client->port())) + QLatin1String("]: ") + message;
     emit msgReceived(logLine);
@@ -111,23 +129,38 @@ void MessageGenerator::onMessageReceived(const QString &message)
 
     emit rawMsgReceived(message);
 
-    const QJsonObject header =
-            QJsonDocument::fromJson(message.toUtf8()).object().value(QLatin1String("header")).toObject();
-    if (header.value(QLatin1String("messageType")).toString() != QLatin1String("CONTROL"))
+    MessageHeader header;
+    QString type, name; // hold the texts when the full parser reads the header
+    if (!MessageHeaderScanner::scan(message, header)) {
+        const QJsonObject object = QJsonDocument::fromJson(message.toUtf8())
+                                           .object().value(QLatin1String("header")).toObject();
+        type = object.value(QLatin1String("messageType")).toString();
+        name = object.value(QLatin1String("messageName")).toString();
+        header.type = type;
+        header.name = name;
+        header.id = readMessageId(object.value(QLatin1String("messageId")));
+    }
+    if (header.type != QLatin1String("CONTROL"))
         return;
 
-    const QString name = header.value(QLatin1String("messageName")).toString();
-    const qint64 id = readMessageId(header.value(QLatin1String("messageId")));
-    if (name == QLatin1String("CHANGE_OBJECT_VALUE_REQ"))
-        sendControlResponse(QStringLiteral("CHANGE_OBJECT_VALUE_RESP"), id);
-    else if (name == QLatin1String("MOVE_OBJECT_REQ"))
-        sendControlResponse(QStringLiteral("MOVE_OBJECT_RESP"), id);
-    else if (name == QLatin1String("ACTION_OBJECT_TRIGGER_REQ"))
-        sendControlResponse(QStringLiteral("ACTION_OBJECT_TRIGGER_RESP"), id);
-    else if (name == QLatin1String("CHANGE_METER_COUNTER_VALUE_REQ"))
-        sendControlResponse(QStringLiteral("CHANGE_METER_COUNTER_VALUE_RESP"), id);
-    else
-        qDebug() << "undefinded message name: " << name;
+    for (int request = 0; request < int(std::size(controlRequests)); ++request) {
+        if (header.name == controlRequests[request].request) {
+            sendControlResponse(request, header.id);
+            return;
+        }
+    }
+    qDebug() << "undefinded message name: " << header.name.toString();
+}
+
+QString MessageGenerator::logTimeOfDay()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now / 1000;
+    if (second != m_logSecond) {
+        m_logSecond = second;
+        m_logTime = QDateTime::fromMSecsSinceEpoch(now).time().toString(QStringLiteral("hh:mm:ss"));
+    }
+    return m_logTime;
 }
 
 QJsonObject MessageGenerator::buildHeader(const QString &messageName, const QString &messageType,
@@ -170,9 +203,17 @@ QJsonObject MessageGenerator::controlResponsePayload() const
     return payload;
 }
 
-void MessageGenerator::sendControlResponse(const QString &messageName, qint64 messageId)
+void MessageGenerator::sendControlResponse(int request, qint64 messageId)
 {
-    sendEnvelope(messageName, QStringLiteral("CONTROL"), controlResponsePayload(), messageId);
+    QByteArray &tail = m_responseTails[size_t(request)];
+    if (tail.isEmpty()) {
+        const QByteArray whole = buildMessage(
+                buildHeader(controlRequests[request].response, QStringLiteral("CONTROL"), 0),
+                controlResponsePayload());
+        Q_ASSERT(whole.startsWith(idPrefix + '0'));
+        tail = whole.mid(idPrefix.size() + 1);
+    }
+    m_client->send(idPrefix + QByteArray::number(messageId) + tail);
 }
 
 QJsonObject MessageGenerator::meterCounterPayload(const QString &val, const QString &unit,
@@ -261,16 +302,19 @@ void MessageGenerator::sendPerformVideoAction()
 void MessageGenerator::updateErrorCode(int errorCode)
 {
     m_errorCode = errorCode;
+    m_responseTails = {};
 }
 
 void MessageGenerator::updateMsgStatus(bool status)
 {
     m_msgStatus = status;
+    m_responseTails = {};
 }
 
 void MessageGenerator::updateErrorDsc(const QString &description)
 {
     m_errorDsc = description;
+    m_responseTails = {};
 }
 
 void MessageGenerator::updateVideoAction(int videoAction)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <memory>
 
 class TcpClient;
@@ -59,6 +60,7 @@ private:
     void onClientConnected();
     void onClientDisconnected();
     void sendChooseApiVersion();
+    QString logTimeOfDay();
 
     // A signed id so that a request's negative id comes back unchanged.
     static QJsonObject buildHeader(const QString &messageName, const QString &messageType,
@@ -68,7 +70,8 @@ private:
                       const QJsonObject &payload, qint64 messageId = 102);
 
     QJsonObject controlResponsePayload() const;
-    void sendControlResponse(const QString &messageName, qint64 messageId);
+    // request: index into the table of the four control requests answered.
+    void sendControlResponse(int request, qint64 messageId);
 
     static QJsonObject meterCounterPayload(const QString &val, const QString &unit, bool isLateral);
     static QJsonObject objectValuePayload(const QString &obj, const QString &val);
@@ -83,4 +86,11 @@ private:
     int m_errorCode = 0;
     QString m_errorDsc;
     int m_videoAction = 0;
+    // The local time of day of the log line, worked out once a second: the
+    // conversion to local time asks the time zone files every time.
+    qint64 m_logSecond = -1;
+    QString m_logTime;
+    // Each response's bytes after its id, as the JSON writer made them for the
+    // current status, code and text; emptied when one of them changes.
+    std::array<QByteArray, 4> m_responseTails;
 };

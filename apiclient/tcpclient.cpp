@@ -2,11 +2,18 @@
 
 #include <QTcpSocket>
 
+namespace {
+constexpr qint64 readBufferSize = 64 * 1024;
+}
+
 TcpClient::TcpClient(const QString &host, int port)
     : m_socket(std::make_unique<QTcpSocket>())
     , m_host(host)
     , m_port(port)
 {
+    // Reads of bounded size keep memory flat under a flood and reuse the same
+    // heap blocks; what is left waits in the system's buffer.
+    m_socket->setReadBufferSize(readBufferSize);
     connect(m_socket.get(), &QAbstractSocket::connected, this, &TcpClient::connected);
     connect(m_socket.get(), &QAbstractSocket::disconnected, this, &TcpClient::disconnected);
     connect(m_socket.get(), &QIODevice::readyRead, this, &TcpClient::onReadyRead);

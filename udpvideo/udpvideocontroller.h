@@ -16,9 +16,9 @@ public:
     explicit UdpVideoController(QObject *parent = nullptr);
     ~UdpVideoController() override;
 
-    // Streams to `address` and `port` (surrounding blanks ignored), replacing a stream
-    // already running. A text that is not a plain host or port number is refused with
-    // a warning and nothing starts. `beginning` names the source; there is only one.
+    // Ends a stream already running, then streams to `address` and `port` (surrounding
+    // blanks ignored). A text that is not a plain host or port number is refused with a
+    // warning and nothing starts. `beginning` names the source; there is only one.
     Q_INVOKABLE void startPipeline(const QString &beginning, const QString &address, const QString &port);
     Q_INVOKABLE void stop();
     Q_INVOKABLE bool hasGstreamer() const;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTime>
 #include <QtTest>
+#include <functional>
 
 class tst_IncomingMessages : public QObject
 {
@@ -148,6 +149,27 @@ void tst_IncomingMessages::responseCarriesTheSetValues()
                         "\"payload\":{\"error\":\"Kein \\\"Objekt\\\" \xc3\xbc\",\"errorCode\":3,\"status\":false}}");
     QVERIFY(m_fixture->host.waitForBytes(expected.size()));
     QCOMPARE(m_fixture->host.received(), expected);
+
+    // Each change applies from the next response on, of every name.
+    const struct {
+        std::function<void()> change;
+        QByteArray payload;
+    } steps[] = {
+        {[&] { g.updateErrorCode(4); }, "{\"error\":\"Kein \\\"Objekt\\\" \xc3\xbc\",\"errorCode\":4,\"status\":false}"},
+        {[&] { g.updateMsgStatus(true); }, "{\"error\":\"Kein \\\"Objekt\\\" \xc3\xbc\",\"errorCode\":4,\"status\":true}"},
+        {[&] { g.updateErrorDsc(QString()); }, "{\"error\":\"\",\"errorCode\":4,\"status\":true}"},
+    };
+    for (const auto &step : steps) {
+        m_fixture->host.clearReceived();
+        step.change();
+        m_fixture->host.write(request("CONTROL", "CHANGE_OBJECT_VALUE_REQ", "13") + "\n"
+                              + request("CONTROL", "MOVE_OBJECT_REQ", "14") + "\n");
+        const QByteArray both = R"({"header":{"messageId":13,"messageName":"CHANGE_OBJECT_VALUE_RESP","messageType":"CONTROL"},"payload":)"
+                + step.payload + R"(}{"header":{"messageId":14,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":)"
+                + step.payload + "}";
+        QVERIFY(m_fixture->host.waitForBytes(both.size()));
+        QCOMPARE(m_fixture->host.received(), both);
+    }
 }
 
 void tst_IncomingMessages::logLine_data()

@@ -191,7 +191,9 @@ void tst_TcpClient::oversizedLineIsDropped()
     for (int i = 0; i < 16; ++i)
         m_host->write(block);
     m_host->write("yz\nafter\n");
-    QVERIFY(QTest::qWaitFor([&] { return m_lines->count() >= 2; }, 20000));
+    // Wait on the signal itself: polling would sleep between the many small reads.
+    while (m_lines->count() < 2 && m_lines->wait(20000)) {
+    }
     QCOMPARE(taken(*m_lines), (QStringList{"before", "after"}));
     QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 16777216 bytes dropped"});
 }

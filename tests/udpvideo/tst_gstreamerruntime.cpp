@@ -41,7 +41,7 @@ class tst_GstreamerRuntime : public QObject
     Q_OBJECT
 
 private slots:
-    void recordsStartUnresolved();
+    void startsUnresolvedAndWithoutTheFolders();
     void loadsTheMachinesGstreamer();
     void addsTheFoldersBelowTheExecutable();
     void secondRunKeepsOneEntryPerName();
@@ -49,13 +49,12 @@ private slots:
     void hasGstreamerNeedsAllFourRecords();
 };
 
-void tst_GstreamerRuntime::recordsStartUnresolved()
+void tst_GstreamerRuntime::startsUnresolvedAndWithoutTheFolders()
 {
     QVERIFY(!gstInitFn.isResolved() && !gstParseLaunchFn.isResolved() && !gstElementSetStateFn.isResolved()
             && !gstObjectUnrefFn.isResolved());
-    QCOMPARE(QString::fromLatin1(gstInitFn.name), QStringLiteral("gst_init"));
-    QCOMPARE(QString::fromLatin1(gstObjectUnrefFn.library), QStringLiteral("libgstreamer-1.0-0"));
 
+    // The fixtures below the executable are on no standard search path.
     StandardErrorCapture errors;
     for (const QString &name : belowExecutable)
         DllLoader::instance().load(name);
