@@ -24,7 +24,10 @@ namespace {
 
 constexpr int burstSize = 1000;
 constexpr int bursts = 101; // the last one is sent while the log holds 100,000 lines
-const int measuredBursts[] = { 0, 10, 100 };
+// Five bursts are measured together at each log size, so that the moments at which
+// the log takes in its queued lines fall into the figures as they come.
+constexpr int windowBursts = 5;
+const int windowEnds[] = { windowBursts, 10 + windowBursts, bursts };
 
 QByteArray request(int id)
 {
@@ -212,16 +215,17 @@ int main(int argc, char *argv[])
     std::printf("  overall: %.0f responses/s\n", total / ((host.finishedAt - host.startedAt) / 1e9));
     double latencyAtZero = 0;
     double latencyAtFull = 0;
-    for (int burst : measuredBursts) {
+    for (int end : windowEnds) {
+        const int first = (end - windowBursts) * burstSize + 1;
+        const int last = end * burstSize;
         std::vector<double> latencies;
-        for (int id = burst * burstSize + 1; id <= (burst + 1) * burstSize; ++id)
+        for (int id = first; id <= last; ++id)
             latencies.push_back((host.answeredAt[id] - host.sentAt[id]) / 1e6);
-        const double burstSeconds =
-            (host.answeredAt[(burst + 1) * burstSize] - host.sentAt[burst * burstSize + 1]) / 1e9;
+        const double seconds = (host.answeredAt[last] - host.sentAt[first]) / 1e9;
         const double median = quantile(latencies, 0.5);
-        std::printf("  log holding %6d lines: %8.0f responses/s, latency median %7.2f ms, 99th percentile %7.2f ms\n",
-                    burst * burstSize, burstSize / burstSeconds, median, quantile(latencies, 0.99));
-        if (burst == 0)
+        std::printf("  log holding %6d to %6d lines: %8.0f responses/s, latency median %8.2f ms, 99th percentile %8.2f ms\n",
+                    first - 1, last - burstSize, (last - first + 1) / seconds, median, quantile(latencies, 0.99));
+        if (end == windowBursts)
             latencyAtZero = median;
         latencyAtFull = median;
     }
