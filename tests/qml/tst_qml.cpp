@@ -1,6 +1,5 @@
-#include "dynamicguicontroller.h"
-#include "messagegenerator.h"
 #include "qmltesthost.h"
+#include "startup.h"
 
 #include <QQmlEngine>
 #include <QStringList>
@@ -46,8 +45,8 @@ public:
     }
 };
 
-// Gives the tests the same QML environment as the program: its types and
-// import paths, in the program's order.
+// Gives the tests the same QML environment as the program, through the
+// program's own start-up steps.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -55,8 +54,7 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
-        qmlRegisterType<MessageGenerator>("io.qt.MessageGenerator", 1, 0, "MessageGenerator");
-        qmlRegisterType<DynamicGuiController>("io.qt.DynamicGuiController", 1, 0, "DynamicGuiController");
+        Startup::registerQmlTypes();
 
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
         qmlRegisterType<QmlTestHost>("ClientSimTest", 1, 0, "TestHost");
@@ -64,10 +62,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral(":/qml/"));
-        engine->addImportPath(QStringLiteral(":/qml/design/"));
-        engine->addImportPath(QStringLiteral(":/qml/CommonItems/"));
-        engine->addImportPath(QStringLiteral("qrc:/"));
+        Startup::addImportPaths(*engine);
     }
 };
 
