@@ -3,11 +3,12 @@
 #include "messageheaderscanner.h"
 #include "tcpclient.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QDateTime>
+#include <QStringBuilder>
 #include <QTime>
 
 #include <cmath>
@@ -117,9 +118,10 @@ void MessageGenerator::onClientDisconnected()
 
 void MessageGenerator::onMessageReceived(const QString &message)
 {
-    const QString logLine = QLatin1Char('[') + logTimeOfDay()
-            + QLatin1String("][") + m_client->host() + QLatin1Char(':')
-            + QString::number(quint32(m_client->port())) + QLatin1String("]: ") + message;
+    // One allocation for the whole line: this runs for every line the host sends.
+    const QString logLine = QLatin1Char('[') % logTimeOfDay() % QLatin1String("][")
+            % m_client->host() % QLatin1Char(':') % QString::number(quint32(m_client->port()))
+            % QLatin1String("]: ") % message;
     emit msgReceived(logLine);
 
     if (m_ignoreMessage) {
@@ -213,7 +215,11 @@ void MessageGenerator::sendControlResponse(int request, qint64 messageId)
         Q_ASSERT(whole.startsWith(idPrefix + '0'));
         tail = whole.mid(idPrefix.size() + 1);
     }
-    m_client->send(idPrefix + QByteArray::number(messageId) + tail);
+    const QByteArray id = QByteArray::number(messageId);
+    QByteArray response;
+    response.reserve(idPrefix.size() + id.size() + tail.size());
+    response.append(idPrefix).append(id).append(tail);
+    m_client->send(response);
 }
 
 QJsonObject MessageGenerator::meterCounterPayload(const QString &val, const QString &unit,
