@@ -10,7 +10,7 @@ LineFramer::LineFramer(int maxLineLength)
 
 void LineFramer::append(const QByteArray &bytes)
 {
-    if (m_bytes.isEmpty() && m_lineStart == 0)
+    if (m_bytes.isEmpty())
         m_bytes = bytes;
     else
         m_bytes.append(bytes);

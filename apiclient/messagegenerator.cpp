@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QStringBuilder>
 #include <QDateTime>
 #include <QTime>
 
@@ -117,9 +118,10 @@ void MessageGenerator::onClientDisconnected()
 
 void MessageGenerator::onMessageReceived(const QString &message)
 {
-    const QString logLine = QLatin1Char('[') + logTimeOfDay()
-            + QLatin1String("][") + m_client->host() + QLatin1Char(':')
-            + QString::number(quint32(m_client->port())) + QLatin1String("]: ") + message;
+    // One allocation for the whole line: this runs for every line the host sends.
+    const QString logLine = QLatin1Char('[') % logTimeOfDay() % QLatin1String("][")
+            % m_client->host() % QLatin1Char(':') % QString::number(quint32(m_client->port()))
+            % QLatin1String("]: ") % message;
     emit msgReceived(logLine);
 
     if (m_ignoreMessage) {

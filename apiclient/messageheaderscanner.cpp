@@ -74,12 +74,14 @@ private:
     {
         const QChar *start = m_p;
         while (m_p != m_end && isDigit(m_p->unicode())) {
+            // Past the limit the number is left to the full parser, before it can overflow.
+            if (++count > maxDigits)
+                return false;
             if (value)
                 *value = *value * 10 + (m_p->unicode() - u'0');
             ++m_p;
         }
-        count += int(m_p - start);
-        return m_p != start && count <= maxDigits;
+        return m_p != start;
     }
 
     bool number(bool &isInteger, qint64 &value)

@@ -3,7 +3,7 @@
 #include <QTcpSocket>
 
 namespace {
-constexpr qint64 readBufferSize = 64 * 1024;
+constexpr qint64 readBufferSize = 256 * 1024;
 }
 
 TcpClient::TcpClient(const QString &host, int port)

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int requestCount = 100000;
+constexpr int rounds = 5;
 
 const char *const requestNames[] = {"CHANGE_OBJECT_VALUE_REQ", "MOVE_OBJECT_REQ",
                                     "ACTION_OBJECT_TRIGGER_REQ", "CHANGE_METER_COUNTER_VALUE_REQ"};
@@ -194,7 +195,7 @@ int main(int argc, char **argv)
             int(qstrlen(R"({"header":{"messageId":102,"messageName":"CHOOSE_API_VERSION","messageType":"SETUP"},"payload":{"value":2}})"));
 
     Run bestGenerator, bestReference;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const Run reference = runOnce(requests, fixedExpected, 0, [&](quint16 port) {
             static std::unique_ptr<ReferenceResponder> responder;
             responder = std::make_unique<ReferenceResponder>(fixedReply);
@@ -217,7 +218,7 @@ int main(int argc, char **argv)
     }
 
     const double ratio = bestGenerator.requestsPerSecond / bestReference.requestsPerSecond;
-    std::printf("%d control requests over loopback, every response checked (best of 3)\n", requestCount);
+    std::printf("%d control requests over loopback, every response checked (best of %d rounds)\n", requestCount, rounds);
     std::printf("message generator:   %10.0f requests/s\n", bestGenerator.requestsPerSecond);
     std::printf("reference responder: %10.0f requests/s\n", bestReference.requestsPerSecond);
     std::printf("ratio: %.2f (target: at least 0.50) %s\n", ratio, ratio >= 0.5 ? "OK" : "MISSED");

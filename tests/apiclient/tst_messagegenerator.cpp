@@ -24,6 +24,7 @@ private slots:
     void disconnectWhileConnected();
     void wrongAddressOrPort_data();
     void wrongAddressOrPort();
+    void hostNameKeepsTheFirstHost();
     void defaultArguments_data();
     void defaultArguments();
     void ipv6Address();
@@ -180,6 +181,7 @@ void tst_MessageGenerator::connectionSequence()
     QTRY_COMPARE(changed.count(), 1);
     QVERIFY(fixture.host.waitForBytes(ConnectedGenerator::announcement.size()));
     QCOMPARE(fixture.host.received(), ConnectedGenerator::announcement);
+    QCOMPARE(fixture.host.received().size(), 107);
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.at(0).first, true);
     QVERIFY(seen.at(0).second.isEmpty());
@@ -260,6 +262,21 @@ void tst_MessageGenerator::wrongAddressOrPort()
     QVERIFY2(received.at(0).at(0).toString().endsWith(
                      QStringLiteral("][%1:%2]: hello").arg(expectedHost, host.portText())),
              qPrintable(received.at(0).at(0).toString()));
+}
+
+// A new generator holds "localhost": a host name is refused, yet the attempt goes there.
+void tst_MessageGenerator::hostNameKeepsTheFirstHost()
+{
+    TestHost host;
+    MessageGenerator generator;
+    LogCapture capture;
+    generator.connectToHost(QStringLiteral("localhost"), host.portText());
+    QCOMPARE(capture.lines(QtDebugMsg), QStringList{R"(Wrong IP addr:  "localhost")"});
+    QTRY_VERIFY(generator.connected());
+    QSignalSpy received(&generator, &MessageGenerator::msgReceived);
+    host.write("hi\n");
+    QVERIFY(received.wait());
+    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][localhost:%1]: hi").arg(host.port())));
 }
 
 void tst_MessageGenerator::defaultArguments_data()

@@ -43,6 +43,8 @@ void tst_MessageHeaderScanner::agreesWithTheParser_data()
     row("id 7.5", R"({"header":{"messageId":7.5}})", false);
     row("id with exponent", R"({"header":{"messageId":7e0}})", false);
     row("id 16 digits", R"({"header":{"messageId":9999999999999999}})", false);
+    row("id of 30 digits", R"({"header":{"messageId":999999999999999999999999999999}})", false);
+    row("payload number of 30 digits", R"({"payload":[123456789012345678901234567890],"header":{}})", false);
     row("id 1e400", R"({"header":{"messageId":1e400}})", false);
     row("leading zero", R"({"header":{"messageId":01}})", false);
     row("lone minus", R"({"header":{"messageId":-}})", false);
