@@ -3,12 +3,12 @@
 #include "messageheaderscanner.h"
 #include "tcpclient.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringBuilder>
-#include <QDateTime>
 #include <QTime>
 
 #include <cmath>
@@ -215,7 +215,11 @@ void MessageGenerator::sendControlResponse(int request, qint64 messageId)
         Q_ASSERT(whole.startsWith(idPrefix + '0'));
         tail = whole.mid(idPrefix.size() + 1);
     }
-    m_client->send(idPrefix + QByteArray::number(messageId) + tail);
+    const QByteArray id = QByteArray::number(messageId);
+    QByteArray response;
+    response.reserve(idPrefix.size() + id.size() + tail.size());
+    response.append(idPrefix).append(id).append(tail);
+    m_client->send(response);
 }
 
 QJsonObject MessageGenerator::meterCounterPayload(const QString &val, const QString &unit,

@@ -90,7 +90,11 @@ void tst_DynamicUiTab::initTestCase()
     // The host's end of the panel connection; the port is the protocol's own.
     m_host.set(zmq::sockopt::linger, 0);
     m_host.set(zmq::sockopt::rcvtimeo, 10000);
-    m_host.bind("tcp://127.0.0.1:52943");
+    try {
+        m_host.bind("tcp://127.0.0.1:52943");
+    } catch (const zmq::error_t &error) {
+        QFAIL(qPrintable(QStringLiteral("cannot listen on port 52943: %1").arg(QString::fromLocal8Bit(error.what()))));
+    }
 
     Startup::registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -3,6 +3,7 @@
 #include "quicktree.h"
 #include "startup.h"
 
+#include <QDesktopServices>
 #include <QQmlApplicationEngine>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -10,6 +11,18 @@
 #include <QtTest>
 
 #include <memory>
+
+// Stands in for the browser: records the addresses that the program opens.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class tst_EndToEnd : public QObject
 {
@@ -22,6 +35,7 @@ private slots:
     void mainWindow();
     void tabsSelectPages();
     void widerWindowWidensTabBar();
+    void documentationButton();
     void pluginEntries();
     void connectAnnounceAndAnswer();
 
@@ -115,6 +129,16 @@ void tst_EndToEnd::widerWindowWidensTabBar()
     QTRY_COMPARE(bar->width(), 1400.0);
     QCOMPARE(docs->width(), 200.0);
     QCOMPARE(docs->x(), 1400.0);
+}
+
+void tst_EndToEnd::documentationButton()
+{
+    const QUrl address(QStringLiteral(DOCUMENTATION_URL));
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(address.scheme(), &browser, "open");
+    QuickTree::click(QuickTree::buttonByText(content(), QStringLiteral("Documentation")));
+    QDesktopServices::unsetUrlHandler(address.scheme());
+    QCOMPARE(browser.opened, QList<QUrl> { address });
 }
 
 void tst_EndToEnd::pluginEntries()
