@@ -10,8 +10,11 @@ Rectangle {
     // text layout.
     function logNewMessage(message) {
         queue.lines.push(String(message))
-        if (!flushTimer.running)
+        if (!flushTimer.running) {
+            flushTimer.interval = flushTimer.frameInterval
+            flushTimer.lastTick = Date.now()
             flushTimer.start()
+        }
     }
 
     function flush() {
@@ -35,10 +38,29 @@ Rectangle {
         property var lines: []
     }
 
+    // Qt Quick's text area renders its whole text again after every change,
+    // which takes longer the longer the log is. While lines keep coming, the
+    // timer measures how long the event loop was held up since its last tick
+    // (mostly that rendering) and waits a multiple of it before the next
+    // batch, so the answers to the host keep most of the time.
     Timer {
         id: flushTimer
-        interval: 16
-        onTriggered: root.flush()
+
+        readonly property int frameInterval: 16
+        property double lastTick: 0
+
+        repeat: true
+        onTriggered: {
+            var now = Date.now()
+            var heldUp = Math.max(0, now - lastTick - interval)
+            lastTick = now
+            if (queue.lines.length === 0) {
+                stop()
+                return
+            }
+            root.flush()
+            interval = Math.max(frameInterval, 3 * heldUp)
+        }
     }
 
     Label {
