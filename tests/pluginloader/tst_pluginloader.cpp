@@ -112,7 +112,7 @@ void tst_PluginLoader::takenByApiVersion()
             expectedLog.append(ignoredLine(plugin, effectiveVersion));
         }
     }
-    QCOMPARE(log.lines(), expectedLog);
+    QCOMPARE(log.categorizedLines(), expectedLog);
     QCOMPARE(host.tabTitles(), expectedTabs);
     QCOMPARE(host.pageNames(), expectedPages);
 }
@@ -177,7 +177,7 @@ void tst_PluginLoader::missingArgumentIsRefused()
                       withStackLayout ? host.stackLayout() : nullptr,
                       withMsgGen ? &msgGen : nullptr);
 
-    QCOMPARE(log.lines(),
+    QCOMPARE(log.categorizedLines(),
              QStringList{QStringLiteral(
                  "default: addPlugins needs a tab bar, a stack layout and a message generator")});
     QCOMPARE(host.tabTitles(), builtInTabs);
@@ -202,7 +202,7 @@ void tst_PluginLoader::stackLayoutOutsideQmlAddsNothing()
         else
             expectedLog.append(ignoredLine(plugin, 2));
     }
-    QCOMPARE(log.lines(), expectedLog);
+    QCOMPARE(log.categorizedLines(), expectedLog);
     QCOMPARE(host.tabTitles(), builtInTabs);
 }
 

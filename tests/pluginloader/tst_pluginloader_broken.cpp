@@ -57,7 +57,7 @@ void tst_PluginLoaderBroken::brokenPluginsAreSkippedWithWarning()
     LogCapture log;
     PluginLoader loader;
     loader.addPlugins(host.tabBar(), host.stackLayout(), &msgGen);
-    const QStringList lines = log.lines();
+    const QStringList lines = log.categorizedLines();
 
     QStringList expectedLog;
     QStringList listed;

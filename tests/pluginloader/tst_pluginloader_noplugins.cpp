@@ -32,7 +32,7 @@ void tst_PluginLoaderNoPlugins::nothingIsAddedOrReported()
     PluginLoader loader;
     loader.addPlugins(host.tabBar(), host.stackLayout(), &msgGen);
 
-    QCOMPARE(log.lines(), QStringList());
+    QCOMPARE(log.categorizedLines(), QStringList());
     QCOMPARE(host.tabTitles(), (QStringList{QStringLiteral("Marvolen API"),
                                             QStringLiteral("Dynamic GUI"),
                                             QStringLiteral("UDP Video")}));

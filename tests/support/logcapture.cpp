@@ -1,0 +1,57 @@
+#include "logcapture.h"
+
+#include <QLoggingCategory>
+
+namespace {
+LogCapture *current = nullptr;
+}
+
+LogCapture::LogCapture()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
+    current = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handle);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_previous);
+    current = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+}
+
+QStringList LogCapture::lines() const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries) {
+        if (entry.category == QLatin1String("default"))
+            result << entry.message;
+    }
+    return result;
+}
+
+QStringList LogCapture::lines(QtMsgType type) const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries) {
+        if (entry.type == type && entry.category == QLatin1String("default"))
+            result << entry.message;
+    }
+    return result;
+}
+
+QStringList LogCapture::categorizedLines() const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries)
+        result << entry.category + QStringLiteral(": ") + entry.message;
+    return result;
+}
+
+void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (current) {
+        current->m_entries.append(
+                {type, QString::fromUtf8(context.category ? context.category : ""), message});
+    }
+}

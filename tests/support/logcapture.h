@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+// Collects what is written to the Qt message log while it exists, with the
+// debug output of the "default" category switched on (Debian's Qt hides it
+// otherwise). One capture at a time.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // The messages of the "default" category, which our own code writes to.
+    QStringList lines() const;
+    QStringList lines(QtMsgType type) const;
+    // Every message as "<category>: <message>", in the order written.
+    QStringList categorizedLines() const;
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry
+    {
+        QtMsgType type;
+        QString category;
+        QString message;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QList<Entry> m_entries;
+    QtMessageHandler m_previous;
+};
