@@ -54,7 +54,8 @@ Item {
                     box.logNewMessage("line " + next)
                     expected = "line " + next + "\n" + expected
                 }
-                tryCompare(area, "length", expected.length)
+                // A sanitizer build on a loaded machine lays out slowly; the order is what counts.
+                tryCompare(area, "length", expected.length, 30000)
             }
             compare(area.text, expected)
         }

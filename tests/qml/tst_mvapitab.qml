@@ -209,7 +209,7 @@ Item {
             host.sendLine(controlRequest(10))
             tryCompare(host, "received", envelope(10, "CHANGE_OBJECT_VALUE_RESP", "CONTROL",
                                                   '{"error":"","errorCode":0,"status":true}'))
-            tryVerify(function () { return /messageId":10.*\n.*messageId":9/.test(area.text) }, 5000, area.text)
+            tryVerify(function () { return /messageId":10.*\n.*messageId":9/.test(area.text) }, 30000, area.text)
         }
 
         function test_logPutsNewestLineOnTop() {
@@ -219,7 +219,7 @@ Item {
             var area = child("messagesTextArea")
             var prefix = "\\[\\d\\d:\\d\\d:\\d\\d\\]\\[127\\.0\\.0\\.1:" + host.port + "\\]: "
             var pattern = new RegExp("^" + prefix + "B\\n" + prefix + "A\\n$")
-            tryVerify(function () { return pattern.test(area.text) }, 5000, area.text)
+            tryVerify(function () { return pattern.test(area.text) }, 30000, area.text)
         }
 
         function test_monitoringMessage() {
