@@ -26,13 +26,11 @@ QByteArray endpointFor(const QString &ip)
 
 void warnZmqError(const char *operation, const QByteArray &endpoint, const zmq::error_t &error)
 {
-    if (endpoint.isEmpty()) {
-        qWarning() << operation << "failed: ZeroMQ error" << error.num()
-                   << QString::fromLocal8Bit(error.what());
-    } else {
-        qWarning() << operation << QString::fromUtf8(endpoint) << "failed: ZeroMQ error"
-                   << error.num() << QString::fromLocal8Bit(error.what());
-    }
+    QDebug warning = qWarning();
+    warning << operation;
+    if (!endpoint.isEmpty())
+        warning << QString::fromUtf8(endpoint);
+    warning << "failed: ZeroMQ error" << error.num() << QString::fromLocal8Bit(error.what());
 }
 
 } // namespace
