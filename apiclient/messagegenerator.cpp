@@ -1,6 +1,5 @@
 #include "messagegenerator.h"
 
-#include "messageheaderscanner.h"
 #include "tcpclient.h"
 
 #include <QDateTime>
@@ -131,27 +130,19 @@ void MessageGenerator::onMessageReceived(const QString &message)
 
     emit rawMsgReceived(message);
 
-    MessageHeader header;
-    QString type, name; // hold the texts when the full parser reads the header
-    if (!MessageHeaderScanner::scan(message, header)) {
-        const QJsonObject object = QJsonDocument::fromJson(message.toUtf8())
-                                           .object().value(QLatin1String("header")).toObject();
-        type = object.value(QLatin1String("messageType")).toString();
-        name = object.value(QLatin1String("messageName")).toString();
-        header.type = type;
-        header.name = name;
-        header.id = readMessageId(object.value(QLatin1String("messageId")));
-    }
-    if (header.type != QLatin1String("CONTROL"))
+    const QJsonObject header = QJsonDocument::fromJson(message.toUtf8())
+                                       .object().value(QLatin1String("header")).toObject();
+    if (header.value(QLatin1String("messageType")).toString() != QLatin1String("CONTROL"))
         return;
 
+    const QString name = header.value(QLatin1String("messageName")).toString();
     for (int request = 0; request < int(std::size(controlRequests)); ++request) {
-        if (header.name == controlRequests[request].request) {
-            sendControlResponse(request, header.id);
+        if (name == controlRequests[request].request) {
+            sendControlResponse(request, readMessageId(header.value(QLatin1String("messageId"))));
             return;
         }
     }
-    qDebug() << "undefinded message name: " << header.name.toString();
+    qDebug() << "undefinded message name: " << name;
 }
 
 QString MessageGenerator::logTimeOfDay()

@@ -103,6 +103,9 @@ void tst_IncomingMessages::controlResponses_data()
     QTest::newRow("payload absent, CR LF") << QByteArray("{\"header\":{\"messageType\":\"CONTROL\",\"messageName\":\"MOVE_OBJECT_REQ\",\"messageId\":3}}\r")
                                            << response("MOVE_OBJECT_RESP", "3") << none;
 
+    // Qt's parser drops a byte-order mark that opens a string value, so the name still matches.
+    QTest::newRow("name opened by U+FEFF") << request("CONTROL", "\xef\xbb\xbfMOVE_OBJECT_REQ", "6")
+                                           << response("MOVE_OBJECT_RESP", "6") << none;
     QTest::newRow("control in lower case") << request("control", "MOVE_OBJECT_REQ", "7") << QByteArray() << none;
     QTest::newRow("name in lower case") << request("CONTROL", "move_object_req", "7") << QByteArray()
                                         << QStringList{R"(undefinded message name:  "move_object_req")"};

@@ -1,8 +1,6 @@
 // Fuzz target for the incoming path: host bytes through the line framing and
 // into MessageGenerator::onMessageReceived, cut into reads as the input says.
-#include "headerreading.h"
 #include "lineframer.h"
-#include "messageheaderscanner.h"
 #include "messagegenerator.h"
 
 #include <QCoreApplication>
@@ -69,13 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList lines;
     for (int offset = 0; offset < stream.size(); offset += readSize) {
         const QStringList taken = frameAll(framer, stream.mid(offset, readSize));
-        for (const QString &line : taken) {
-            // The quick header reading must agree with the full parser.
-            MessageHeader header;
-            if (MessageHeaderScanner::scan(line, header) && !ParsedHeader::parse(line).matches(header))
-                std::abort();
+        for (const QString &line : taken)
             generator.onMessageReceived(line);
-        }
         lines += taken;
     }
 
