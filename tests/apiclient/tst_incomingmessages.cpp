@@ -80,7 +80,7 @@ void tst_IncomingMessages::controlResponses_data()
     QTest::addColumn<QStringList>("debug");
 
     const QStringList none;
-    QTest::newRow("MOVE_OBJECT_REQ 7, 134 bytes") << request("CONTROL", "MOVE_OBJECT_REQ", "7")
+    QTest::newRow("MOVE_OBJECT_REQ") << request("CONTROL", "MOVE_OBJECT_REQ", "7")
             << QByteArray(R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":{"error":"","errorCode":0,"status":true}})")
             << none;
     QTest::newRow("CHANGE_OBJECT_VALUE_REQ") << request("CONTROL", "CHANGE_OBJECT_VALUE_REQ", "1")

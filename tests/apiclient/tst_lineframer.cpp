@@ -45,7 +45,7 @@ void tst_LineFramer::framing_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("pending");
 
-    QTest::newRow("worked example") << Chunks{"A\nB", "C\n\nD\n"}
+    QTest::newRow("lines split across appends, an empty line") << Chunks{"A\nB", "C\n\nD\n"}
                                     << QStringList{"A", "BC", "", "D"} << 0;
     QTest::newRow("no LF only buffers") << Chunks{"abc", "def"} << QStringList{} << 6;
     QTest::newRow("single LF on empty buffer") << Chunks{"\n"} << QStringList{""} << 0;

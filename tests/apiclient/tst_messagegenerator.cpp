@@ -139,7 +139,6 @@ void tst_MessageGenerator::initialState()
     QCOMPARE(generator.property("connected").toBool(), false);
     QCOMPARE(generator.property("ignoreMessage").toBool(), false);
     QCOMPARE(generator.property("streamingDefaultPort").toString(), QStringLiteral("5000"));
-    QCOMPARE(generator.property("streamingDefaultPort"), generator.property("streamingDefaultPort"));
     const QVariant apiVersion = generator.property("ApiVersion");
     QCOMPARE(apiVersion.userType(), int(QMetaType::Int));
     QCOMPARE(apiVersion.toInt(), 2);
@@ -181,7 +180,6 @@ void tst_MessageGenerator::connectionSequence()
     QTRY_COMPARE(changed.count(), 1);
     QVERIFY(fixture.host.waitForBytes(ConnectedGenerator::announcement.size()));
     QCOMPARE(fixture.host.received(), ConnectedGenerator::announcement);
-    QCOMPARE(fixture.host.received().size(), 107);
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.at(0).first, true);
     QVERIFY(seen.at(0).second.isEmpty());

@@ -16,7 +16,7 @@ private slots:
     void failedAttemptRaisesNothing();
     void sendOnlyWhileConnected();
     void sendThenDisconnectIsNotTransmitted();
-    void workedExample();
+    void linesSplitAcrossReads();
     void characterSplitBetweenReads();
     void nulKeepsTheRestOfTheRead();
     void partialLineJoinsTheNextConnection();
@@ -138,7 +138,7 @@ void tst_TcpClient::sendThenDisconnectIsNotTransmitted()
     QCOMPARE(m_host->received(), QByteArray());
 }
 
-void tst_TcpClient::workedExample()
+void tst_TcpClient::linesSplitAcrossReads()
 {
     QVERIFY(connectClient());
     m_host->write("A\nB");

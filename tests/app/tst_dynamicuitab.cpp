@@ -1,3 +1,4 @@
+#include "defaultpanelconfigs.h"
 #include "quicktree.h"
 #include "startup.h"
 
@@ -187,9 +188,9 @@ void tst_DynamicUiTab::defaultsMessage()
     const QString left = item(QStringLiteral("leftPanel"))->property("defaultValue").toString();
     const QString right = item(QStringLiteral("rightPanel"))->property("defaultValue").toString();
     const QString bottom = item(QStringLiteral("bottomPanel"))->property("defaultValue").toString();
-    QCOMPARE(left.size(), 1148);
-    QCOMPARE(right.size(), 1280);
-    QCOMPARE(bottom.size(), 673);
+    QCOMPARE(left, DefaultPanelConfigs::left());
+    QCOMPARE(right, DefaultPanelConfigs::right());
+    QCOMPARE(bottom, DefaultPanelConfigs::bottom());
 
     setPanels(left, right, bottom);
     QuickTree::click(item(QStringLiteral("sendConfigButtion")));

@@ -1,3 +1,4 @@
+#include "defaultpanelconfigs.h"
 #include "dynamicguicontroller.h"
 
 #include <QtTest>
@@ -309,7 +310,7 @@ void tst_DynamicGuiController::withoutSocketEveryCallIsRefused()
                               .arg(ENOTSOCK)
                               .arg(notSocket),
                           expectedWarning("disable", "tcp://127.0.0.1:52943", ENOTSOCK)}));
-    QCOMPARE(controller->defaultBottomPanelConfig().size(), 673);
+    QCOMPARE(controller->defaultBottomPanelConfig(), DefaultPanelConfigs::bottom());
     controller.reset();
 #else
     QSKIP("needs a per-process file descriptor limit");

@@ -35,7 +35,6 @@ void tst_TestPipeline::description()
     const QString fixed = QStringLiteral(
         "videotestsrc is-live=true do-timestamp=true ! video/x-raw,width=1280,height=720 ! autovideoconvert ! "
         "queue leaky=downstream ! x264enc tune=zerolatency ! h264parse ! rtph264pay pt=96 ! udpsink host=");
-    QCOMPARE(fixed.size(), 197);
     QCOMPARE(testPipelineDescription(address, port), fixed + tail);
 }
 
