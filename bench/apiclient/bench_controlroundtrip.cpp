@@ -12,14 +12,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int requestCount = 100000;
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 
 const char *const requestNames[] = {"CHANGE_OBJECT_VALUE_REQ", "MOVE_OBJECT_REQ",
                                     "ACTION_OBJECT_TRIGGER_REQ", "CHANGE_METER_COUNTER_VALUE_REQ"};
@@ -175,6 +177,12 @@ Run runOnce(const QByteArray &requests, const QByteArray &expected, int skip, Co
     return run;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,34 +202,50 @@ int main(int argc, char **argv)
     const int announcementSize =
             int(qstrlen(R"({"header":{"messageId":102,"messageName":"CHOOSE_API_VERSION","messageType":"SETUP"},"payload":{"value":2}})"));
 
-    Run bestGenerator, bestReference;
-    for (int round = 0; round < rounds; ++round) {
-        const Run reference = runOnce(requests, fixedExpected, 0, [&](quint16 port) {
-            static std::unique_ptr<ReferenceResponder> responder;
+    std::unique_ptr<ReferenceResponder> responder;
+    std::unique_ptr<MessageGenerator> messageGenerator;
+    const auto runReference = [&] {
+        return runOnce(requests, fixedExpected, 0, [&](quint16 port) {
             responder = std::make_unique<ReferenceResponder>(fixedReply);
             responder->connectTo(port);
         });
-        const Run generator = runOnce(requests, expected, announcementSize, [&](quint16 port) {
-            static std::unique_ptr<MessageGenerator> messageGenerator;
+    };
+    const auto runGenerator = [&] {
+        return runOnce(requests, expected, announcementSize, [&](quint16 port) {
             messageGenerator = std::make_unique<MessageGenerator>();
             messageGenerator->connectToHost(QStringLiteral("127.0.0.1"), QString::number(port));
         });
+    };
+
+    // A first pair, not counted, grows the heap and the socket buffers to their
+    // working size, as a running program has them.
+    runReference();
+    runGenerator();
+
+    // Paired rounds: the two run back to back, so that a busy moment of the
+    // machine falls on both, and the ratio is taken within each round.
+    std::vector<double> generatorRates, referenceRates, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const Run reference = runReference();
+        const Run generator = runGenerator();
         if (!reference.correct || !generator.correct) {
             std::printf("round %d: responses wrong or missing (reference %s, generator %s)\n", round,
                         reference.correct ? "ok" : "WRONG", generator.correct ? "ok" : "WRONG");
             return 1;
         }
-        if (reference.requestsPerSecond > bestReference.requestsPerSecond)
-            bestReference = reference;
-        if (generator.requestsPerSecond > bestGenerator.requestsPerSecond)
-            bestGenerator = generator;
+        referenceRates.push_back(reference.requestsPerSecond);
+        generatorRates.push_back(generator.requestsPerSecond);
+        ratios.push_back(generator.requestsPerSecond / reference.requestsPerSecond);
     }
 
-    const double ratio = bestGenerator.requestsPerSecond / bestReference.requestsPerSecond;
-    std::printf("%d control requests over loopback, every response checked (best of %d rounds)\n", requestCount, rounds);
-    std::printf("message generator:   %10.0f requests/s\n", bestGenerator.requestsPerSecond);
-    std::printf("reference responder: %10.0f requests/s\n", bestReference.requestsPerSecond);
-    std::printf("ratio: %.2f (target: at least 0.50) %s\n", ratio, ratio >= 0.5 ? "OK" : "MISSED");
+    const double ratio = median(ratios);
+    std::printf("%d control requests over loopback, every response checked (median of %d paired rounds)\n",
+                requestCount, rounds);
+    std::printf("message generator:   %10.0f requests/s\n", median(generatorRates));
+    std::printf("reference responder: %10.0f requests/s\n", median(referenceRates));
+    std::printf("ratio: %.2f (range %.2f to %.2f; target: at least 0.50)\n", ratio,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     return ratio >= 0.5 ? 0 : 1;
 }
 

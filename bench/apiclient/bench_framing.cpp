@@ -10,41 +10,34 @@
 
 #include <algorithm>
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <vector>
 
 namespace {
 
-struct Result
-{
-    double nsPerByte;
-    qint64 lines;
-};
+constexpr int rounds = 9;
 
-// Best of several rounds, so that a busy moment on the machine does not count.
-Result measure(const QList<QByteArray> &reads, int rounds)
+qint64 byteCount(const QList<QByteArray> &reads)
 {
-    qint64 totalBytes = 0;
+    qint64 total = 0;
     for (const QByteArray &read : reads)
-        totalBytes += read.size();
-    Result best{1e30, 0};
-    for (int round = 0; round < rounds; ++round) {
-        LineFramer framer;
-        QString line;
-        qint64 lines = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (const QByteArray &read : reads) {
-            framer.append(read);
-            while (framer.takeLine(line))
-                ++lines;
-        }
-        const double ns = double(timer.nsecsElapsed());
-        best.nsPerByte = std::min(best.nsPerByte, ns / double(totalBytes));
-        best.lines = lines;
+        total += read.size();
+    return total;
+}
+
+// One pass through a fresh framer, as the client's socket feeds it; ns per byte.
+double frame(const QList<QByteArray> &reads, qint64 totalBytes, qint64 &lines)
+{
+    LineFramer framer;
+    QString line;
+    lines = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &read : reads) {
+        framer.append(read);
+        while (framer.takeLine(line))
+            ++lines;
     }
-    return best;
+    return double(timer.nsecsElapsed()) / double(totalBytes);
 }
 
 QList<QByteArray> cut(const QByteArray &stream, int readSize)
@@ -55,16 +48,16 @@ QList<QByteArray> cut(const QByteArray &stream, int readSize)
     return reads;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main()
 {
-#ifdef __GLIBC__
-    // Keep freed buffers in the heap: otherwise every round maps fresh pages for
-    // the long line, and on a virtual machine the page faults outweigh the framing.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-#endif
     // 150-byte lines (149 characters and the LF), 32 MiB in 64 KiB reads.
     QByteArray shortLine(149, 'a');
     shortLine.replace(0, 12, R"({"header":{")");
@@ -72,19 +65,33 @@ int main()
     QByteArray shortStream;
     while (shortStream.size() < 32 * 1024 * 1024)
         shortStream += shortLine;
-    const Result shortLines = measure(cut(shortStream, 64 * 1024), 5);
+    const QList<QByteArray> shortReads = cut(shortStream, 64 * 1024);
 
     // One 8 MiB line in 4 KiB reads, its LF in the last one.
     QByteArray longStream(8 * 1024 * 1024, 'b');
     longStream.append('\n');
-    const Result longLine = measure(cut(longStream, 4 * 1024), 5);
+    const QList<QByteArray> longReads = cut(longStream, 4 * 1024);
 
-    const double ratio = longLine.nsPerByte / shortLines.nsPerByte;
+    // Paired rounds: both workloads run back to back in each round, so that a
+    // busy moment of the machine falls on both.
+    std::vector<double> shortCosts, longCosts, ratios;
+    qint64 shortLines = 0, longLines = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double shortCost = frame(shortReads, byteCount(shortReads), shortLines);
+        const double longCost = frame(longReads, byteCount(longReads), longLines);
+        shortCosts.push_back(shortCost);
+        longCosts.push_back(longCost);
+        ratios.push_back(longCost / shortCost);
+    }
+
+    const double shortCost = median(shortCosts), longCost = median(longCosts), ratio = median(ratios);
+    std::printf("median of %d paired rounds\n", rounds);
     std::printf("short lines: 150-byte lines in 64 KiB reads: %8.1f MB/s (%.3f ns/byte, %lld lines)\n",
-                1e3 / shortLines.nsPerByte, shortLines.nsPerByte, shortLines.lines);
+                1e3 / shortCost, shortCost, shortLines);
     std::printf("long line:   one 8 MiB line in 4 KiB reads:  %8.1f MB/s (%.3f ns/byte, %lld line)\n",
-                1e3 / longLine.nsPerByte, longLine.nsPerByte, longLine.lines);
-    std::printf("cost per byte, long line / short lines: %.2f (target: at most 2) %s\n", ratio,
-                ratio <= 2.0 ? "OK" : "MISSED");
+                1e3 / longCost, longCost, longLines);
+    std::printf("cost per byte, long line / short lines: %.2f (range %.2f to %.2f; target: at most 2)\n",
+                ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     return ratio <= 2.0 ? 0 : 1;
 }
