@@ -2,13 +2,11 @@
 
 #include "tcpclient.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringBuilder>
-#include <QTime>
 
 #include <cmath>
 #include <iterator>
@@ -118,7 +116,7 @@ void MessageGenerator::onClientDisconnected()
 void MessageGenerator::onMessageReceived(const QString &message)
 {
     // One allocation for the whole line: this runs for every line the host sends.
-    const QString logLine = QLatin1Char('[') % logTimeOfDay() % QLatin1String("][")
+    const QString logLine = QLatin1Char('[') % m_logClock.timeOfDay() % QLatin1String("][")
             % m_client->host() % QLatin1Char(':') % QString::number(quint32(m_client->port()))
             % QLatin1String("]: ") % message;
     emit msgReceived(logLine);
@@ -143,17 +141,6 @@ void MessageGenerator::onMessageReceived(const QString &message)
         }
     }
     qDebug() << "undefinded message name: " << name;
-}
-
-QString MessageGenerator::logTimeOfDay()
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 second = now / 1000;
-    if (second != m_logSecond) {
-        m_logSecond = second;
-        m_logTime = QDateTime::fromMSecsSinceEpoch(now).time().toString(QStringLiteral("hh:mm:ss"));
-    }
-    return m_logTime;
 }
 
 QJsonObject MessageGenerator::buildHeader(const QString &messageName, const QString &messageType,

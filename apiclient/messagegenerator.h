@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logclock.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -60,7 +62,6 @@ private:
     void onClientConnected();
     void onClientDisconnected();
     void sendChooseApiVersion();
-    QString logTimeOfDay();
 
     // A signed id so that a request's negative id comes back unchanged.
     static QJsonObject buildHeader(const QString &messageName, const QString &messageType,
@@ -86,10 +87,7 @@ private:
     int m_errorCode = 0;
     QString m_errorDsc;
     int m_videoAction = 0;
-    // The local time of day of the log line, worked out once a second: the
-    // conversion to local time asks the time zone files every time.
-    qint64 m_logSecond = -1;
-    QString m_logTime;
+    LogClock m_logClock;
     // Each response's bytes after its id, as the JSON writer made them for the
     // current status, code and text; emptied when one of them changes.
     std::array<QByteArray, 4> m_responseTails;
