@@ -23,13 +23,9 @@ Rectangle {
     anchors.bottomMargin: Design.bigMargin
     anchors.rightMargin: Design.smallMargin
 
-    Label {
+    BoxTitle {
         id: title
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
         text: "Connection"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
     GridLayout {
@@ -66,7 +62,7 @@ Rectangle {
         }
     }
 
-    Button {
+    ColoredButton {
         id: connectButton
         objectName: "connectButton"
         anchors.top: grid.bottom
@@ -75,16 +71,11 @@ Rectangle {
         anchors.leftMargin: Design.mediumMargin
         text: "Connect to server"
         enabled: !root.connectedToServer
-        background: Rectangle {
-            implicitWidth: 100
-            implicitHeight: 40
-            color: connectButton.down ? Qt.darker(Design.acceptButtonColor, 1.2) : Design.acceptButtonColor
-            opacity: connectButton.enabled ? 1 : 0.4
-        }
+        color: Design.acceptButtonColor
         onClicked: root.connectToServerClicked()
     }
 
-    Button {
+    ColoredButton {
         id: disconnectButton
         objectName: "disconnectButton"
         anchors.top: connectButton.bottom
@@ -93,12 +84,7 @@ Rectangle {
         anchors.leftMargin: Design.mediumMargin
         text: "Disconnect from server"
         enabled: root.connectedToServer
-        background: Rectangle {
-            implicitWidth: 100
-            implicitHeight: 40
-            color: disconnectButton.down ? Qt.darker(Design.cancelButtonColor, 1.2) : Design.cancelButtonColor
-            opacity: disconnectButton.enabled ? 1 : 0.4
-        }
+        color: Design.cancelButtonColor
         onClicked: root.disconnectFromServerClicked()
     }
 }

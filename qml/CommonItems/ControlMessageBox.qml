@@ -25,13 +25,9 @@ Rectangle {
     anchors.bottomMargin: Design.bigMargin
     anchors.rightMargin: Design.bigMargin
 
-    Label {
+    BoxTitle {
         id: title
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
         text: "Control message's response"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
     GridLayout {
@@ -81,7 +77,7 @@ Rectangle {
         }
     }
 
-    Button {
+    ColoredButton {
         id: messageHandlingButton
         objectName: "messageHandlingButton"
         anchors.top: grid.bottom
@@ -89,12 +85,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.ignoreMessage ? "Handle message" : "Ignore messages"
         enabled: root.connectedToServer
-        background: Rectangle {
-            implicitWidth: 100
-            implicitHeight: 40
-            color: messageHandlingButton.down ? Qt.darker(Design.defaultButtonColor, 1.2) : Design.defaultButtonColor
-            opacity: messageHandlingButton.enabled ? 1 : 0.4
-        }
+        color: Design.defaultButtonColor
         onClicked: root.messageHandlingButtonClicked()
     }
 }

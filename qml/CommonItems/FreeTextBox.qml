@@ -22,13 +22,9 @@ Rectangle {
     border.width: Design.controlMessageBox.borderSize
     anchors.margins: Design.bigMargin
 
-    Label {
+    BoxTitle {
         id: title
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
         text: "Create free text"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
     GridLayout {

@@ -17,13 +17,9 @@ Rectangle {
     anchors.topMargin: Design.smallMargin
     anchors.bottomMargin: Design.mediumMargin
 
-    Label {
+    BoxTitle {
         id: title
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
         text: "Status information"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
     Label {

@@ -28,13 +28,9 @@ Rectangle {
         regularExpression: /^-?[0-9]+([,.][0-9])?[0-9]*$/
     }
 
-    Label {
+    BoxTitle {
         id: title
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
         text: "Monitoring messages"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
     Button {

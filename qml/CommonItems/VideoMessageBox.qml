@@ -24,13 +24,9 @@ Rectangle {
     anchors.bottomMargin: Design.bigMargin
     anchors.rightMargin: Design.smallMargin
 
-    Label {
+    BoxTitle {
         id: title
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
         text: "Video Message"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
     GridLayout {
@@ -56,7 +52,7 @@ Rectangle {
         }
     }
 
-    Button {
+    ColoredButton {
         id: startButton
         objectName: "startVideoButton"
         anchors.top: portGrid.bottom
@@ -65,12 +61,7 @@ Rectangle {
         anchors.leftMargin: Design.mediumMargin
         text: "Start UDP video streaming"
         enabled: root.connectedToServer
-        background: Rectangle {
-            implicitWidth: 100
-            implicitHeight: 40
-            color: startButton.down ? Qt.darker(Design.defaultButtonColor, 1.2) : Design.defaultButtonColor
-            opacity: startButton.enabled ? 1 : 0.4
-        }
+        color: Design.defaultButtonColor
         onClicked: root.startVideoStreaming()
     }
 
@@ -95,7 +86,7 @@ Rectangle {
         }
     }
 
-    Button {
+    ColoredButton {
         id: performButton
         objectName: "performVideoActionButton"
         anchors.top: actionGrid.bottom
@@ -104,12 +95,7 @@ Rectangle {
         anchors.leftMargin: Design.mediumMargin
         text: "Perform Video Action"
         enabled: root.connectedToServer
-        background: Rectangle {
-            implicitWidth: 100
-            implicitHeight: 40
-            color: performButton.down ? Qt.darker(Design.defaultButtonColor, 1.2) : Design.defaultButtonColor
-            opacity: performButton.enabled ? 1 : 0.4
-        }
+        color: Design.defaultButtonColor
         onClicked: root.perfromVideoAction()
     }
 }

@@ -79,13 +79,9 @@ Rectangle {
             border.color: Design.controlMessageBox.borderColor
             border.width: Design.controlMessageBox.borderSize
 
-            Label {
+            BoxTitle {
                 id: settingsTitle
-                anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
                 text: "Ask for setting"
-                font.bold: true
-                font.pointSize: Design.fontSize
             }
 
             ComboBox {
@@ -116,13 +112,9 @@ Rectangle {
             border.color: Design.controlMessageBox.borderColor
             border.width: Design.controlMessageBox.borderSize
 
-            Label {
+            BoxTitle {
                 id: setupTitle
-                anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
                 text: "Setup messages"
-                font.bold: true
-                font.pointSize: Design.fontSize
             }
 
             Label {

@@ -16,7 +16,7 @@ Item {
             return [
                 { tag: "ConnectionBox" }, { tag: "ControlMessageBox" }, { tag: "InformationBox" },
                 { tag: "MessagesBox" }, { tag: "MonitoringMessageBox" }, { tag: "FreeTextBox" },
-                { tag: "VideoMessageBox" }, { tag: "Version" }
+                { tag: "VideoMessageBox" }, { tag: "Version" }, { tag: "BoxTitle" }, { tag: "ColoredButton" }
             ]
         }
 
