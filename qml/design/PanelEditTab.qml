@@ -21,8 +21,8 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 20
-        anchors.rightMargin: 20
+        anchors.leftMargin: Design.bigMargin
+        anchors.rightMargin: Design.bigMargin
 
         Text {
             id: title
