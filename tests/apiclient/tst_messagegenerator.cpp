@@ -308,15 +308,15 @@ void tst_MessageGenerator::defaultArguments()
 
 void tst_MessageGenerator::ipv6Address()
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHostIPv6, 0))
+    TestHost host(QHostAddress::LocalHostIPv6);
+    if (!host.isListening())
         QSKIP("no IPv6 loopback");
     MessageGenerator generator;
-    generator.connectToHost(QStringLiteral("0:0:0:0:0:0:0:1"), QString::number(server.serverPort()));
+    generator.connectToHost(QStringLiteral("0:0:0:0:0:0:0:1"), host.portText());
     QTRY_VERIFY(generator.connected());
     QSignalSpy received(&generator, &MessageGenerator::msgReceived);
     generator.onMessageReceived(QStringLiteral("m"));
-    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][::1:%1]: m").arg(server.serverPort())));
+    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][::1:%1]: m").arg(host.port())));
 }
 
 void tst_MessageGenerator::newValuesWhileConnectedApplyToTheLogOnly()

@@ -2,45 +2,15 @@
 #include "pluginhost.h"
 #include "pluginloader.h"
 #include "pluginresources.h"
+#include "testhost.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-// Plays the host on a free loopback port and records every byte it is sent.
-class Host : public QObject
-{
-    Q_OBJECT
-
-public:
-    Host()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                m_socket = socket;
-                connect(socket, &QIODevice::readyRead, this, [this, socket] { received += socket->readAll(); });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-
-    QString portText() const { return QString::number(m_server.serverPort()); }
-    bool hasClient() const { return m_socket; }
-    void write(const QByteArray &bytes) { m_socket->write(bytes); }
-
-    QByteArray received;
-
-private:
-    QTcpServer m_server;
-    QPointer<QTcpSocket> m_socket;
-};
 
 QStringList received(QObject *controller)
 {
@@ -68,14 +38,14 @@ private slots:
 private:
     QObject *controller(const QString &pluginName) const;
 
-    std::unique_ptr<Host> m_host;
+    std::unique_ptr<TestHost> m_host;
     std::unique_ptr<MessageGenerator> m_msgGen;
     std::unique_ptr<PluginHost> m_pluginHost;
 };
 
 void tst_PluginLoaderHost::init()
 {
-    m_host = std::make_unique<Host>();
+    m_host = std::make_unique<TestHost>();
     m_msgGen = std::make_unique<MessageGenerator>();
     m_pluginHost = std::make_unique<PluginHost>();
     QVERIFY(m_pluginHost->isValid());
@@ -86,11 +56,11 @@ void tst_PluginLoaderHost::init()
     QVERIFY(controller(QStringLiteral("zero")));
 
     m_msgGen->connectToHost(QStringLiteral("127.0.0.1"), m_host->portText());
-    QTRY_VERIFY(m_msgGen->connected() && m_host->hasClient());
+    QTRY_VERIFY(m_msgGen->connected() && m_host->socket());
     // The announcement of the API version comes first on every connection.
-    QTRY_VERIFY(QJsonDocument::fromJson(m_host->received).isObject());
-    QVERIFY(m_host->received.contains("CHOOSE_API_VERSION"));
-    m_host->received.clear();
+    QTRY_VERIFY(QJsonDocument::fromJson(m_host->received()).isObject());
+    QVERIFY(m_host->received().contains("CHOOSE_API_VERSION"));
+    m_host->clearReceived();
 }
 
 void tst_PluginLoaderHost::cleanup()
@@ -128,8 +98,8 @@ void tst_PluginLoaderHost::sentMessageReachesHostAsLatin1()
     QFETCH(QByteArray, bytes);
 
     QVERIFY(QMetaObject::invokeMethod(controller(QStringLiteral("good")), "send", Q_ARG(QString, message)));
-    QTRY_COMPARE(m_host->received.size(), bytes.size());
-    QCOMPARE(m_host->received, bytes);
+    QTRY_COMPARE(m_host->received().size(), bytes.size());
+    QCOMPARE(m_host->received(), bytes);
 }
 
 void tst_PluginLoaderHost::everyLineReachesEveryController()
@@ -153,11 +123,11 @@ void tst_PluginLoaderHost::replyGoesOutBeforeControlResponse()
     m_host->write(R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_REQ","messageType":"CONTROL"},"payload":{}})"
                   "\n");
 
-    QTRY_VERIFY(m_host->received.size() > reply.size()
-                && QJsonDocument::fromJson(m_host->received.mid(reply.size())).isObject());
-    QCOMPARE(m_host->received.left(reply.size()), reply);
+    QTRY_VERIFY(m_host->received().size() > reply.size()
+                && QJsonDocument::fromJson(m_host->received().mid(reply.size())).isObject());
+    QCOMPARE(m_host->received().left(reply.size()), reply);
     const QJsonObject header =
-        QJsonDocument::fromJson(m_host->received.mid(reply.size())).object().value(QLatin1String("header")).toObject();
+        QJsonDocument::fromJson(m_host->received().mid(reply.size())).object().value(QLatin1String("header")).toObject();
     QCOMPARE(header.value(QLatin1String("messageName")).toString(), QStringLiteral("MOVE_OBJECT_RESP"));
     QCOMPARE(header.value(QLatin1String("messageId")).toInt(), 7);
 }
@@ -180,7 +150,7 @@ void tst_PluginLoaderHost::ignoredMessagesReachNoController()
     QTRY_COMPARE(received(good), QStringList{QStringLiteral("handled again")});
     QCOMPARE(received(zero), QStringList{QStringLiteral("handled again")});
     // Only the handled line was answered.
-    QTRY_COMPARE(m_host->received, QByteArray("plugin reply"));
+    QTRY_COMPARE(m_host->received(), QByteArray("plugin reply"));
 }
 
 QTEST_MAIN(tst_PluginLoaderHost)

@@ -1,5 +1,5 @@
-#include "qmltesthost.h"
 #include "startup.h"
+#include "testhost.h"
 
 #include <QQmlEngine>
 #include <QStringList>
@@ -57,7 +57,7 @@ public slots:
         Startup::registerQmlTypes();
 
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
-        qmlRegisterType<QmlTestHost>("ClientSimTest", 1, 0, "TestHost");
+        qmlRegisterType<TestHost>("ClientSimTest", 1, 0, "TestHost");
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

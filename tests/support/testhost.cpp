@@ -1,0 +1,59 @@
+#include "testhost.h"
+
+#include <QTest>
+
+TestHost::TestHost(const QHostAddress &address, QObject *parent)
+    : QObject(parent)
+{
+    m_server.listen(address, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            m_socket = socket;
+            ++m_connections;
+            connect(socket, &QIODevice::readyRead, this, [this, socket] {
+                m_received += socket->readAll();
+                emit receivedChanged();
+            });
+            connect(socket, &QAbstractSocket::disconnected, this, [this] {
+                ++m_disconnections;
+                emit clientConnectedChanged();
+            });
+            emit clientConnectedChanged();
+        }
+    });
+}
+
+bool TestHost::clientConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TestHost::clearReceived()
+{
+    m_received.clear();
+    emit receivedChanged();
+}
+
+bool TestHost::waitForBytes(int size, int timeoutMs)
+{
+    return QTest::qWaitFor([this, size] { return m_received.size() >= size; }, timeoutMs);
+}
+
+void TestHost::write(const QByteArray &bytes)
+{
+    if (!m_socket)
+        return;
+    m_socket->write(bytes);
+    m_socket->flush();
+}
+
+void TestHost::sendLine(const QString &line)
+{
+    write(line.toUtf8() + '\n');
+}
+
+void TestHost::closeConnection()
+{
+    if (m_socket)
+        m_socket->disconnectFromHost();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// Plays the host: a loopback server on a free port that records every byte
+// its client writes and can write bytes back. The last client to connect is
+// the one written to. QML tests reach it through its properties.
+class TestHost : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int port                 READ port             CONSTANT)
+    Q_PROPERTY(QString portText         READ portText         CONSTANT)
+    Q_PROPERTY(bool clientConnected     READ clientConnected  NOTIFY clientConnectedChanged)
+    Q_PROPERTY(QString received         READ receivedText     NOTIFY receivedChanged)
+
+public:
+    explicit TestHost(const QHostAddress &address = QHostAddress::LocalHost, QObject *parent = nullptr);
+    explicit TestHost(QObject *parent) : TestHost(QHostAddress::LocalHost, parent) {}
+
+    bool isListening() const { return m_server.isListening(); }
+    int port() const { return m_server.serverPort(); }
+    QString portText() const { return QString::number(port()); }
+
+    QTcpSocket *socket() const { return m_socket; }
+    bool clientConnected() const;
+    int connections() const { return m_connections; }
+    int disconnections() const { return m_disconnections; }
+
+    QByteArray received() const { return m_received; }
+    // What the client wrote, decoded as UTF-8.
+    QString receivedText() const { return QString::fromUtf8(m_received); }
+    Q_INVOKABLE void clearReceived();
+    // True once at least size bytes have been received.
+    bool waitForBytes(int size, int timeoutMs = 5000);
+
+    void write(const QByteArray &bytes);
+    // Writes the UTF-8 text and a line feed.
+    Q_INVOKABLE void sendLine(const QString &line);
+    void closeConnection();
+
+signals:
+    void clientConnectedChanged();
+    void receivedChanged();
+
+private:
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_received;
+    int m_connections = 0;
+    int m_disconnections = 0;
+};
