@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "startup.h"
 #include "testhost.h"
 
@@ -5,44 +6,27 @@
 #include <QStringList>
 #include <QtQuickTest>
 
-namespace {
-
-QtMessageHandler previousHandler = nullptr;
-QStringList debugMessages;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg)
-        debugMessages.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-// Qt Test installs its own handler when the first test starts; ours goes in
-// front of whatever handler is current and passes every message on.
-void installRecorder()
-{
-    QtMessageHandler current = qInstallMessageHandler(recordMessage);
-    if (current != recordMessage)
-        previousHandler = current;
-}
-
-}
+#include <memory>
 
 // Lets a test read the debug lines written to the Qt message log, which
-// QML's TestCase can only check for warnings. clear() starts the recording.
+// QML's TestCase can only check for warnings. clear() starts the recording;
+// every other message goes on to Qt Test.
 class QtMessageLog : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList debugMessages READ messages)
 
 public:
-    QStringList messages() const { return debugMessages; }
+    QStringList messages() const { return m_capture ? m_capture->messages(QtDebugMsg) : QStringList(); }
     Q_INVOKABLE void clear()
     {
-        installRecorder();
-        debugMessages.clear();
+        m_capture.reset();
+        m_capture = std::make_unique<LogCapture>(
+                [](QtMsgType type, const QString &) { return type == QtDebugMsg; });
     }
+
+private:
+    std::unique_ptr<LogCapture> m_capture;
 };
 
 // Gives the tests the same QML environment as the program, through the

@@ -7,6 +7,12 @@ LogCapture *current = nullptr;
 }
 
 LogCapture::LogCapture()
+    : LogCapture(Filter())
+{
+}
+
+LogCapture::LogCapture(Filter keep)
+    : m_keep(std::move(keep))
 {
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
     current = this;
@@ -48,10 +54,25 @@ QStringList LogCapture::categorizedLines() const
     return result;
 }
 
+QStringList LogCapture::messages(QtMsgType type) const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries) {
+        if (entry.type == type)
+            result << entry.message;
+    }
+    return result;
+}
+
 void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (current) {
-        current->m_entries.append(
-                {type, QString::fromUtf8(context.category ? context.category : ""), message});
+    if (!current)
+        return;
+    const QString category = QString::fromUtf8(context.category ? context.category : "");
+    if (current->m_keep && !current->m_keep(type, category)) {
+        if (current->m_previous)
+            current->m_previous(type, context, message);
+        return;
     }
+    current->m_entries.append({type, category, message});
 }

@@ -4,13 +4,21 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 // Collects what is written to the Qt message log while it exists, with the
 // debug output of the "default" category switched on (Debian's Qt hides it
 // otherwise). One capture at a time.
 class LogCapture
 {
 public:
+    // Whether a message is kept; those that are not go on to the handler
+    // that was installed before.
+    using Filter = std::function<bool(QtMsgType type, const QString &category)>;
+
+    // Keeps every message.
     LogCapture();
+    explicit LogCapture(Filter keep);
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -20,6 +28,8 @@ public:
     QStringList lines(QtMsgType type) const;
     // Every message as "<category>: <message>", in the order written.
     QStringList categorizedLines() const;
+    // The messages of the type, of every category.
+    QStringList messages(QtMsgType type) const;
     void clear() { m_entries.clear(); }
 
 private:
@@ -32,6 +42,7 @@ private:
 
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+    Filter m_keep;
     QList<Entry> m_entries;
     QtMessageHandler m_previous;
 };
