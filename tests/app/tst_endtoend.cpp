@@ -49,6 +49,7 @@ private:
 void tst_EndToEnd::initTestCase()
 {
     Startup::registerQmlTypes();
+    Startup::registerMessageLogType();
 }
 
 void tst_EndToEnd::init()
@@ -210,16 +211,27 @@ void tst_EndToEnd::connectAnnounceAndAnswer()
     QTRY_VERIFY((received += peer->readAll()).size() >= response.size());
     QCOMPARE(received, response);
 
-    // The log shows the request, newest line on top and each line ended by a line feed.
-    QQuickItem *log = nullptr;
-    QTRY_VERIFY(log = QuickTree::findItem(content(), [](QQuickItem *item) {
-                    return item->inherits("QQuickTextEdit")
-                        && item->property("text").toString().contains(QLatin1String("MOVE_OBJECT_REQ"));
-                }));
-    const QRegularExpression line(QStringLiteral(R"(^\[\d\d:\d\d:\d\d\]\[127\.0\.0\.1:%1\]: %2\n$)")
-                                      .arg(host.serverPort())
-                                      .arg(QRegularExpression::escape(QString::fromUtf8(request))));
-    QVERIFY2(line.match(log->property("text").toString()).hasMatch(), qPrintable(log->property("text").toString()));
+    // The log holds the request, newest line on top and each line ended by a
+    // line feed, and draws it.
+    QQuickItem *log = QuickTree::findItem(content(), [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("messagesBox");
+    });
+    QVERIFY(log);
+    const auto logText = [log] {
+        QVariant text;
+        QMetaObject::invokeMethod(log, "wholeText", Q_RETURN_ARG(QVariant, text));
+        return text.toString();
+    };
+    const QString pattern = QStringLiteral(R"(^\[\d\d:\d\d:\d\d\]\[127\.0\.0\.1:%1\]: %2)")
+                                .arg(host.serverPort())
+                                .arg(QRegularExpression::escape(QString::fromUtf8(request)));
+    const QRegularExpression line(pattern + QStringLiteral("\\n$"));
+    QVERIFY2(line.match(logText()).hasMatch(), qPrintable(logText()));
+    const QRegularExpression shownLine(pattern + QLatin1Char('$'));
+    QTRY_VERIFY(QuickTree::findItem(log, [&shownLine](QQuickItem *item) {
+        return item->inherits("QQuickTextEdit") && item->isVisible()
+            && shownLine.match(item->property("text").toString()).hasMatch();
+    }));
 }
 
 QTEST_MAIN(tst_EndToEnd)

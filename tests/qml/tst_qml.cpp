@@ -1,6 +1,8 @@
 #include "qmltesthost.h"
 #include "startup.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QtQuickTest>
@@ -45,6 +47,16 @@ public:
     }
 };
 
+// The application clipboard's text, which QML cannot read on its own.
+class ClipboardReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
+};
+
 // Gives the tests the same QML environment as the program, through the
 // program's own start-up steps.
 class Setup : public QObject
@@ -55,9 +67,11 @@ public slots:
     void applicationAvailable()
     {
         Startup::registerQmlTypes();
+        Startup::registerMessageLogType();
 
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
         qmlRegisterType<QmlTestHost>("ClientSimTest", 1, 0, "TestHost");
+        qmlRegisterType<ClipboardReader>("ClientSimTest", 1, 0, "Clipboard");
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
