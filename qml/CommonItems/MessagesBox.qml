@@ -37,11 +37,13 @@ Rectangle {
     border.width: Design.messagesBox.borderSize
     anchors.margins: Design.bigMargin
 
+    // Anchored to the box by id, not to `parent`: while the engine tears down
+    // a plugin page, these bindings run once more with `parent` already gone.
     Label {
         id: title
-        anchors.top: parent.top
+        anchors.top: root.top
         anchors.topMargin: Design.smallMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.smallMargin
         text: "Messages received:"
         font.bold: true
@@ -54,11 +56,11 @@ Rectangle {
         objectName: "messagesView"
         anchors.top: title.bottom
         anchors.topMargin: Design.smallMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.smallMargin
-        anchors.right: parent.right
+        anchors.right: root.right
         anchors.rightMargin: Design.smallMargin
-        anchors.bottom: parent.bottom
+        anchors.bottom: root.bottom
         anchors.bottomMargin: Design.smallMargin
         clip: true
         reuseItems: true
