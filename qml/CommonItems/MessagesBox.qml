@@ -88,6 +88,9 @@ Rectangle {
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.WrapAnywhere
             selectByMouse: true
+            // The look of the controls' text fields.
+            font: scrollBar.font
+            color: scrollBar.palette.text
             selectionColor: scrollBar.palette.highlight
             selectedTextColor: scrollBar.palette.highlightedText
 
