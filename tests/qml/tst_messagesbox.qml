@@ -118,7 +118,7 @@ Item {
             tryVerify(function () { return view.itemAtIndex(0) === null })
             view.positionViewAtBeginning()
             compare(shownRow(view, 0).text, "line 499x")
-            verify(box.wholeText().indexOf("line 499x\nline 498\n") === 0)
+            compare(box.wholeText().substring(0, 19), "line 499x\nline 498\n")
         }
 
         // Ctrl+A and Ctrl+C copy the whole log as one text; without Ctrl+A,
