@@ -11,7 +11,7 @@ Rectangle {
 
     // Taken in with the next frame, on top of the log.
     function logNewMessage(message) {
-        lines.append(String(message))
+        lines.append(message)
     }
 
     // Every line, newest first, each followed by a line feed: what Ctrl+C copies
