@@ -31,8 +31,8 @@ namespace {
 constexpr int lineLength = 100;
 constexpr int updateLines = 100;
 constexpr int updatesPerSize = 20;
-constexpr int burstSize = 100;
-constexpr int burstsPerSize = 50;
+constexpr int burstSize = 50;
+constexpr int burstsPerSize = 120;
 constexpr int roundTripRequests = 20000;
 constexpr int roundTripRounds = 5;
 constexpr int floodLines = 1000000;
@@ -390,7 +390,24 @@ int main(int argc, char *argv[])
         frameCpuMs = threadCpuMs();
     });
     int framesAtFlush = -1;
-    QObject::connect(model, &MessageLogModel::linesAdded, &app, [&] { framesAtFlush = frames; });
+    // How long the log itself holds the GUI thread when it takes in a batch.
+    QElapsedTimer batchClock;
+    double longestBatchMs = 0;
+    int longestBatchRows = 0;
+    int batchRows = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &app,
+                     [&](const QModelIndex &, int first, int last) {
+                         batchRows = last - first + 1;
+                         batchClock.start();
+                     });
+    QObject::connect(model, &MessageLogModel::linesAdded, &app, [&] {
+        framesAtFlush = frames;
+        const double ms = batchClock.nsecsElapsed() / 1e6;
+        if (ms > longestBatchMs) {
+            longestBatchMs = ms;
+            longestBatchRows = batchRows;
+        }
+    });
     StallMonitor stalls;
 
     std::printf("Message log and responses under load (offscreen, software rendering)\n");
@@ -464,6 +481,7 @@ int main(int argc, char *argv[])
     }
 
     stalls.reset();
+    longestBatchMs = 0;
     const int heldBeforeFlood = model->lineCount();
     runJob(host, "runFlood", 0, floodLines);
     const double floodStall = stalls.longestMs();
@@ -488,6 +506,8 @@ int main(int argc, char *argv[])
                 "longest GUI-thread stall %.1f ms (target: all, in order, at most 100 ms)\n",
                 floodLines, floodRequestEvery, floodAnswers, floodLines / floodRequestEvery, floodOutOfOrder,
                 floodSeconds, floodStall);
+    std::printf("  longest batch taken into the log during the flood: %.1f ms (%d rows)\n", longestBatchMs,
+                longestBatchRows);
     std::printf("  log holds %d lines at the end\n", model->lineCount());
     return 0;
 }
