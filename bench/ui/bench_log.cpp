@@ -463,6 +463,15 @@ int main(int argc, char *argv[])
         }
     }
 
+    // One line of 500,000 characters, from the call to the frame that shows its start.
+    framesAtFlush = -1;
+    const size_t heapBeforeLongLine = heapInUse();
+    const double beforeLongLine = threadCpuMs();
+    logLine(QString(500000, QLatin1Char('w')));
+    waitFor([&] { return framesAtFlush >= 0 && frames > framesAtFlush; });
+    const double longLineMs = frameCpuMs - beforeLongLine;
+    const double longLineHeapMb = (double(heapInUse()) - double(heapBeforeLongLine)) / 1e6;
+
     // Paired rounds: the program, then the bare responder, the same requests.
     std::vector<double> ratios;
     std::vector<double> programRates;
@@ -499,6 +508,8 @@ int main(int argc, char *argv[])
                 p99AtZero > 0 ? p99At100k / p99AtZero : 0);
     std::printf("  heap per stored %d-character line at 1,000,000 lines: %.0f bytes (target: at most 600)\n",
                 lineLength, heapPerLineAtMillion);
+    std::printf("  one 500,000-character line: %.2f ms of GUI-thread time to its frame, %.1f MB of heap\n",
+                longLineMs, longLineHeapMb);
     std::printf("  control round trip, %d requests back to back, %d paired rounds: program %.0f/s, bare responder %.0f/s (medians)\n",
                 roundTripRequests, roundTripRounds, quantile(programRates, 0.5), quantile(bareRates, 0.5));
     std::printf("  program / bare responder, median of the rounds: %.3f (target: at least 0.15)\n", quantile(ratios, 0.5));
