@@ -2,6 +2,7 @@
 
 #include "dynamicguicontroller.h"
 #include "messagegenerator.h"
+#include "messagelogmodel.h"
 #include "pluginloader.h"
 #include "udpvideocontroller.h"
 
@@ -17,6 +18,11 @@ void registerQmlTypes()
     qmlRegisterType<DynamicGuiController>("io.qt.DynamicGuiController", 1, 0, "DynamicGuiController");
     qmlRegisterType<UdpVideoController>("io.qt.UdpVideoController", 1, 0, "UdpVideoController");
     qmlRegisterType<PluginLoader>("io.qt.PluginLoader", 1, 0, "PluginLoader");
+}
+
+void registerMessageLogType()
+{
+    qmlRegisterType<MessageLogModel>("io.qt.MessageLogModel", 1, 0, "MessageLogModel");
 }
 
 void addImportPaths(QQmlEngine &engine)

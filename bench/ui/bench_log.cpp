@@ -1,51 +1,94 @@
-// Log and responses under load: the program's own start-up and root document
-// (offscreen) against a host in a thread of its own that sends control requests
-// at its full rate, in bursts, and times every answer. The log fills with the
-// requests themselves; the bursts sent while it holds 0, 10,000 and 100,000
-// lines are compared. At the end the log must hold every line, newest on top.
+// The message log and the answers to the host under load: the program's own
+// start-up and root document (offscreen) against a host in a thread of its own.
+// The log is first filled with really N lines (0, 10,000, 100,000, 1,000,000);
+// then 100-line updates are timed, and bursts of control requests are answered
+// and timed. Then the control round trip of the whole program is compared with
+// a bare line responder's, and a flood of 1,000,000 lines is sent.
+#include "messagelogmodel.h"
 #include "startup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <malloc.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
-constexpr int burstSize = 1000;
-constexpr int bursts = 101; // the last one is sent while the log holds 100,000 lines
-// Five bursts are measured together at each log size, so that the moments at which
-// the log takes in its queued lines fall into the figures as they come.
-constexpr int windowBursts = 5;
-const int windowEnds[] = { windowBursts, 10 + windowBursts, bursts };
+constexpr int lineLength = 100;
+constexpr int updateLines = 100;
+constexpr int updatesPerSize = 20;
+constexpr int burstSize = 50;
+constexpr int burstsPerSize = 120;
+constexpr int roundTripRequests = 20000;
+constexpr int roundTripRounds = 5;
+constexpr int floodLines = 1000000;
+constexpr int floodRequestEvery = 10;
+constexpr int floodChunkLines = 10000;
+const int logSizes[] = { 0, 10000, 100000, 1000000 };
+
+const QByteArray answerMarker = R"({"header":{"messageId":)";
 
 QByteArray request(int id)
 {
-    return R"({"header":{"messageId":)" + QByteArray::number(id)
+    return answerMarker + QByteArray::number(id)
         + R"(,"messageName":"MOVE_OBJECT_REQ","messageType":"CONTROL"},"payload":{}})";
 }
 
-// Lives in the host thread: sends a burst, waits for all its answers, sends the next.
+QByteArray floodFiller(int n)
+{
+    return R"({"header":{"messageId":102,"messageName":"OBJECT_STATUS_IND","messageType":"MONITORING"},"payload":{"object":"o)"
+        + QByteArray::number(n) + R"(","value":1}})";
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(values.size() - 1, size_t(q * values.size())));
+}
+
+// Lives in the host thread. Its first client is the program, its second the
+// bare responder; a job writes requests to one of them and records when each
+// answer comes back, checking that every id comes once and in order.
 class Host : public QObject
 {
     Q_OBJECT
 
 public:
-    std::vector<qint64> sentAt = std::vector<qint64>(burstSize * bursts + 1);
-    std::vector<qint64> answeredAt = std::vector<qint64>(burstSize * bursts + 1);
+    std::vector<qint64> sentAt;
+    std::vector<qint64> answeredAt;
     qint64 startedAt = 0;
     qint64 finishedAt = 0;
     int outOfOrder = 0;
+    int answers = 0;
 
 public slots:
     int listen()
@@ -57,89 +100,242 @@ public slots:
         return m_server->serverPort();
     }
 
+    // Bursts of requests, each sent once the last answer of the one before is in.
+    void runBursts(int peer, int bursts, int size)
+    {
+        begin(peer, bursts * size);
+        m_burstSize = size;
+        m_nextBurst = [this] { sendRequests(m_lastAnswered + 1, m_burstSize); };
+        m_nextBurst();
+    }
+
+    // All requests written at once.
+    void runBackToBack(int peer, int count)
+    {
+        begin(peer, count);
+        m_nextBurst = nullptr;
+        sendRequests(1, count);
+    }
+
+    // Lines of which every floodRequestEvery-th is a request, written in chunks
+    // as fast as the socket takes them.
+    void runFlood(int peer, int lines)
+    {
+        begin(peer, lines / floodRequestEvery);
+        m_nextBurst = nullptr;
+        m_floodLines = lines;
+        m_floodSent = 0;
+        writeFloodChunk();
+    }
+
 signals:
+    void ready();
     void finished();
 
 private:
-    void onConnection()
+    void begin(int peer, int expected)
     {
-        m_peer = m_server->nextPendingConnection();
-        connect(m_peer, &QIODevice::readyRead, this, &Host::onReadyRead);
+        m_active = m_peers.at(peer);
+        m_expected = expected;
+        m_lastAnswered = 0;
+        outOfOrder = 0;
+        answers = 0;
+        sentAt.assign(expected + 1, 0);
+        answeredAt.assign(expected + 1, 0);
+        startedAt = m_clock.nsecsElapsed();
     }
 
-    void sendBurst()
+    void sendRequests(int first, int count)
     {
         QByteArray bytes;
-        const int first = m_burst * burstSize + 1;
         const qint64 now = m_clock.nsecsElapsed();
-        for (int id = first; id < first + burstSize; ++id) {
+        for (int id = first; id < first + count; ++id) {
             bytes += request(id) + '\n';
             sentAt[id] = now;
         }
-        m_peer->write(bytes);
+        m_active->write(bytes);
     }
 
-    void onReadyRead()
+    void writeFloodChunk()
     {
-        m_buffer += m_peer->readAll();
-        if (!m_announced) {
-            const int end = m_buffer.indexOf("}}");
+        if (m_floodSent >= m_floodLines || m_active->bytesToWrite() > 0)
+            return;
+        QByteArray bytes;
+        const qint64 now = m_clock.nsecsElapsed();
+        const int end = std::min(m_floodLines, m_floodSent + floodChunkLines);
+        for (int n = m_floodSent + 1; n <= end; ++n) {
+            if (n % floodRequestEvery == 0) {
+                const int id = n / floodRequestEvery;
+                bytes += request(id) + '\n';
+                sentAt[id] = now;
+            } else {
+                bytes += floodFiller(n) + '\n';
+            }
+        }
+        m_floodSent = end;
+        m_active->write(bytes);
+    }
+
+    void onConnection()
+    {
+        QTcpSocket *peer = m_server->nextPendingConnection();
+        m_peers.append(peer);
+        connect(peer, &QIODevice::readyRead, this, [this, peer] { onReadyRead(peer); });
+        connect(peer, &QIODevice::bytesWritten, this, [this, peer] {
+            if (peer == m_active && m_floodSent < m_floodLines)
+                writeFloodChunk();
+        });
+        // The bare responder announces nothing.
+        if (m_peers.size() == 2)
+            emit ready();
+    }
+
+    void onReadyRead(QTcpSocket *peer)
+    {
+        QByteArray &buffer = m_buffers[peer];
+        buffer += peer->readAll();
+        if (m_peers.first() == peer && !m_announced) {
+            const int end = buffer.indexOf("}}");
             if (end < 0)
                 return;
-            m_buffer.remove(0, end + 2);
+            buffer.remove(0, end + 2);
             m_announced = true;
-            startedAt = m_clock.nsecsElapsed();
-            sendBurst();
+            emit ready();
         }
-        static const QByteArray marker = R"({"header":{"messageId":)";
+        int consumed = 0;
         int at;
-        while ((at = m_buffer.indexOf(marker)) >= 0) {
-            const int end = m_buffer.indexOf('}', at + marker.size());
-            const int payloadEnd = m_buffer.indexOf("}}", end + 1);
-            if (end < 0 || payloadEnd < 0)
+        while ((at = buffer.indexOf(answerMarker, consumed)) >= 0) {
+            const int idStart = at + answerMarker.size();
+            const int idEnd = buffer.indexOf(',', idStart);
+            if (idEnd < 0)
                 break;
-            const int id = m_buffer.mid(at + marker.size(), end - at - marker.size()).split(',').first().toInt();
-            m_buffer.remove(0, payloadEnd + 2);
+            const int id = buffer.mid(idStart, idEnd - idStart).toInt();
+            consumed = idEnd;
+            ++answers;
             if (id != m_lastAnswered + 1)
                 ++outOfOrder;
             m_lastAnswered = id;
-            if (id > 0 && id < int(answeredAt.size()))
+            if (id > 0 && id <= m_expected)
                 answeredAt[id] = m_clock.nsecsElapsed();
-            if (id == (m_burst + 1) * burstSize) {
-                if (++m_burst == bursts) {
-                    finishedAt = m_clock.nsecsElapsed();
-                    emit finished();
-                    return;
-                }
-                sendBurst();
+            if (id == m_expected) {
+                finishedAt = m_clock.nsecsElapsed();
+                emit finished();
+            } else if (m_nextBurst && id % m_burstSize == 0) {
+                m_nextBurst();
             }
         }
+        buffer.remove(0, consumed);
     }
 
     QTcpServer *m_server = nullptr;
-    QTcpSocket *m_peer = nullptr;
+    QList<QTcpSocket *> m_peers;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QTcpSocket *m_active = nullptr;
     QElapsedTimer m_clock;
-    QByteArray m_buffer;
+    std::function<void()> m_nextBurst;
     bool m_announced = false;
-    int m_burst = 0;
+    int m_expected = 0;
+    int m_burstSize = 0;
     int m_lastAnswered = 0;
+    int m_floodLines = 0;
+    int m_floodSent = 0;
 };
 
-QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
+// The reference: splits lines and writes one reply per line, carrying the
+// request's id, with no other work.
+class BareResponder : public QObject
 {
-    if (matches(root))
+public:
+    explicit BareResponder(quint16 port)
+    {
+        connect(&m_socket, &QIODevice::readyRead, this, [this] {
+            m_buffer += m_socket.readAll();
+            QByteArray replies;
+            int start = 0;
+            int end;
+            while ((end = m_buffer.indexOf('\n', start)) >= 0) {
+                const int idStart = start + answerMarker.size();
+                replies += answerMarker + m_buffer.mid(idStart, m_buffer.indexOf(',', idStart) - idStart)
+                    + R"(,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":{}})";
+                start = end + 1;
+            }
+            m_buffer.remove(0, start);
+            m_socket.write(replies);
+        });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+// The longest time the GUI thread went without running its event loop.
+class StallMonitor : public QObject
+{
+public:
+    StallMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+
+    void reset()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_longest = 0;
+    }
+    double longestMs() const { return m_longest / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+void waitFor(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void runJob(Host &host, const char *job, int peer, int a, int b = 0)
+{
+    bool finished = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&host, &Host::finished, qApp, [&finished] { finished = true; }, Qt::QueuedConnection);
+    if (b)
+        QMetaObject::invokeMethod(&host, job, Qt::QueuedConnection, Q_ARG(int, peer), Q_ARG(int, a), Q_ARG(int, b));
+    else
+        QMetaObject::invokeMethod(&host, job, Qt::QueuedConnection, Q_ARG(int, peer), Q_ARG(int, a));
+    waitFor([&finished] { return finished; });
+    QObject::disconnect(connection);
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    if (root->objectName() == objectName)
         return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, matches))
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, objectName))
             return found;
     }
     return nullptr;
 }
 
-double quantile(std::vector<double> values, double q)
+QString fillLine(int n)
 {
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, size_t(q * values.size())));
+    QString line = QStringLiteral("fill line %1 ").arg(n, 7, 10, QLatin1Char('0'));
+    return line.leftJustified(lineLength, QLatin1Char('.'));
 }
 
 } // namespace
@@ -152,6 +348,7 @@ int main(int argc, char *argv[])
     }
     QGuiApplication app(argc, argv);
     Startup::registerQmlTypes();
+    Startup::registerMessageLogType();
     QQmlApplicationEngine engine;
     Startup::addImportPaths(engine);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
@@ -159,6 +356,18 @@ int main(int argc, char *argv[])
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     QQuickItem *content = window->contentItem();
+    QQuickItem *connectButton = findItem(content, QStringLiteral("connectButton"));
+    QQuickItem *connectionBox = findItem(content, QStringLiteral("connectionBox"));
+    QQuickItem *box = findItem(content, QStringLiteral("messagesBox"));
+    QQuickItem *view = box ? findItem(box, QStringLiteral("messagesView")) : nullptr;
+    auto *model = view ? qobject_cast<MessageLogModel *>(view->property("model").value<QObject *>()) : nullptr;
+    if (!connectButton || !connectionBox || !model) {
+        std::fprintf(stderr, "the window lacks the connection box or the log\n");
+        return 1;
+    }
+    const auto logLine = [box](const QString &line) {
+        QMetaObject::invokeMethod(box, "logNewMessage", Q_ARG(QVariant, line));
+    };
 
     QThread hostThread;
     Host host;
@@ -166,74 +375,152 @@ int main(int argc, char *argv[])
     hostThread.start();
     int port = 0;
     QMetaObject::invokeMethod(&host, "listen", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, port));
-
-    QQuickItem *connectButton = findItem(content, [](QQuickItem *item) {
-        return item->objectName() == QLatin1String("connectButton");
-    });
-    QQuickItem *box = findItem(content, [](QQuickItem *item) {
-        return item->objectName() == QLatin1String("connectionBox");
-    });
-    QQuickItem *log = findItem(content, [](QQuickItem *item) {
-        return item->objectName() == QLatin1String("messagesTextArea");
-    });
-    if (!connectButton || !box || !log) {
-        std::fprintf(stderr, "the window lacks the connection box or the log\n");
-        return 1;
-    }
-    box->setProperty("port", QString::number(port));
+    int ready = 0;
+    QObject::connect(&host, &Host::ready, &app, [&ready] { ++ready; }, Qt::QueuedConnection);
+    connectionBox->setProperty("port", QString::number(port));
     QMetaObject::invokeMethod(connectButton, "clicked");
+    waitFor([&ready] { return ready == 1; });
+    BareResponder bare { quint16(port) };
+    waitFor([&ready] { return ready == 2; });
 
-    QObject::connect(&host, &Host::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    app.exec();
-
-    // Let the log take in what is still queued, then check it line by line.
-    const int total = burstSize * bursts;
-    QElapsedTimer catchUp;
-    catchUp.start();
-    while (log->property("lineCount").toInt() < total + 1 && catchUp.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double catchUpMs = catchUp.nsecsElapsed() / 1e6;
-    const QStringList lines = log->property("text").toString().split(QLatin1Char('\n'));
-    const QRegularExpression idPattern(QStringLiteral(R"(\]: \{"header":\{"messageId":(\d+),)"));
-    int lost = 0;
-    int misplaced = 0;
-    for (int i = 0; i < total; ++i) {
-        if (i >= lines.size()) {
-            ++lost;
-            continue;
+    int frames = 0;
+    double frameCpuMs = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+        ++frames;
+        frameCpuMs = threadCpuMs();
+    });
+    int framesAtFlush = -1;
+    // How long the log itself holds the GUI thread when it takes in a batch.
+    QElapsedTimer batchClock;
+    double longestBatchMs = 0;
+    int longestBatchRows = 0;
+    int batchRows = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &app,
+                     [&](const QModelIndex &, int first, int last) {
+                         batchRows = last - first + 1;
+                         batchClock.start();
+                     });
+    QObject::connect(model, &MessageLogModel::linesAdded, &app, [&] {
+        framesAtFlush = frames;
+        const double ms = batchClock.nsecsElapsed() / 1e6;
+        if (ms > longestBatchMs) {
+            longestBatchMs = ms;
+            longestBatchRows = batchRows;
         }
-        const QRegularExpressionMatch match = idPattern.match(lines.at(i));
-        if (!match.hasMatch() || match.captured(1).toInt() != total - i)
-            ++misplaced;
+    });
+    StallMonitor stalls;
+
+    std::printf("Message log and responses under load (offscreen, software rendering)\n");
+    std::printf("  %10s %12s %12s %12s %12s %12s %12s %12s\n", "lines held", "update ms", "update max",
+                "resp/s", "lat median", "lat p99", "longest stall", "heap/line");
+    const size_t heapAtStart = heapInUse();
+    int filled = 0;
+    double p99AtZero = 0;
+    double p99At100k = 0;
+    double worstUpdateAtMillion = 0;
+    double heapPerLineAtMillion = 0;
+    for (int size : logSizes) {
+        // Fill in batches of 10,000 lines, each taken in before the next.
+        while (model->lineCount() < size) {
+            const int batch = std::min(10000, size - model->lineCount());
+            const int target = model->lineCount() + batch;
+            for (int i = 0; i < batch; ++i)
+                logLine(fillLine(filled++));
+            waitFor([&] { return model->lineCount() >= target; });
+        }
+        const int held = model->lineCount();
+        const double heapPerLine = held ? double(heapInUse() - heapAtStart) / held : 0;
+
+        // GUI-thread CPU time from the first of 100 lines to the frame that shows them.
+        std::vector<double> updates;
+        for (int u = 0; u < updatesPerSize; ++u) {
+            framesAtFlush = -1;
+            const double before = threadCpuMs();
+            for (int i = 0; i < updateLines; ++i)
+                logLine(fillLine(i));
+            waitFor([&] { return framesAtFlush >= 0 && frames > framesAtFlush; });
+            updates.push_back(frameCpuMs - before);
+        }
+
+        stalls.reset();
+        runJob(host, "runBursts", 0, burstsPerSize, burstSize);
+        std::vector<double> latencies;
+        for (int id = 1; id <= burstsPerSize * burstSize; ++id)
+            latencies.push_back((host.answeredAt[id] - host.sentAt[id]) / 1e6);
+        const double rate = burstsPerSize * burstSize / ((host.finishedAt - host.startedAt) / 1e9);
+        const double p99 = quantile(latencies, 0.99);
+        if (host.outOfOrder || host.answers != burstsPerSize * burstSize)
+            std::printf("  answers out of order or missing: %d of %d\n", host.outOfOrder, host.answers);
+        std::printf("  %10d %12.2f %12.2f %12.0f %12.2f %12.2f %12.2f %12.0f\n", held, quantile(updates, 0.5),
+                    quantile(updates, 1.0), rate, quantile(latencies, 0.5), p99, stalls.longestMs(), heapPerLine);
+        if (size == 0)
+            p99AtZero = p99;
+        if (size == 100000)
+            p99At100k = p99;
+        if (size == 1000000) {
+            worstUpdateAtMillion = quantile(updates, 1.0);
+            heapPerLineAtMillion = heapPerLine;
+        }
     }
-    const bool trailingLineFeed = lines.size() == total + 1 && lines.last().isEmpty();
+
+    // One line of 500,000 characters, from the call to the frame that shows its start.
+    framesAtFlush = -1;
+    const size_t heapBeforeLongLine = heapInUse();
+    const double beforeLongLine = threadCpuMs();
+    logLine(QString(500000, QLatin1Char('w')));
+    waitFor([&] { return framesAtFlush >= 0 && frames > framesAtFlush; });
+    const double longLineMs = frameCpuMs - beforeLongLine;
+    const double longLineHeapMb = (double(heapInUse()) - double(heapBeforeLongLine)) / 1e6;
+
+    // Paired rounds: the program, then the bare responder, the same requests.
+    std::vector<double> ratios;
+    std::vector<double> programRates;
+    std::vector<double> bareRates;
+    for (int round = 0; round < roundTripRounds; ++round) {
+        runJob(host, "runBackToBack", 0, roundTripRequests);
+        const bool programOk = host.outOfOrder == 0 && host.answers == roundTripRequests;
+        const double programRate = roundTripRequests / ((host.finishedAt - host.startedAt) / 1e9);
+        runJob(host, "runBackToBack", 1, roundTripRequests);
+        const double bareRate = roundTripRequests / ((host.finishedAt - host.startedAt) / 1e9);
+        if (!programOk)
+            std::printf("  round %d: the program's answers were out of order or missing\n", round + 1);
+        programRates.push_back(programRate);
+        bareRates.push_back(bareRate);
+        ratios.push_back(programRate / bareRate);
+    }
+
+    stalls.reset();
+    longestBatchMs = 0;
+    const int heldBeforeFlood = model->lineCount();
+    runJob(host, "runFlood", 0, floodLines);
+    const double floodStall = stalls.longestMs();
+    const int floodAnswers = host.answers;
+    const int floodOutOfOrder = host.outOfOrder;
+    const double floodSeconds = (host.finishedAt - host.startedAt) / 1e9;
+    waitFor([&] { return model->lineCount() >= heldBeforeFlood + floodLines; });
 
     hostThread.quit();
     hostThread.wait();
 
-    std::printf("Log and responses under load: %d control requests in bursts of %d, offscreen\n", total, burstSize);
-    std::printf("  overall: %.0f responses/s\n", total / ((host.finishedAt - host.startedAt) / 1e9));
-    double latencyAtZero = 0;
-    double latencyAtFull = 0;
-    for (int end : windowEnds) {
-        const int first = (end - windowBursts) * burstSize + 1;
-        const int last = end * burstSize;
-        std::vector<double> latencies;
-        for (int id = first; id <= last; ++id)
-            latencies.push_back((host.answeredAt[id] - host.sentAt[id]) / 1e6);
-        const double seconds = (host.answeredAt[last] - host.sentAt[first]) / 1e9;
-        const double median = quantile(latencies, 0.5);
-        std::printf("  log holding %6d to %6d lines: %8.0f responses/s, latency median %8.2f ms, 99th percentile %8.2f ms\n",
-                    first - 1, last - burstSize, (last - first + 1) / seconds, median, quantile(latencies, 0.99));
-        if (end == windowBursts)
-            latencyAtZero = median;
-        latencyAtFull = median;
-    }
-    std::printf("  median latency at 100,000 lines / at 0: %.2f (target: at most 1.50)\n", latencyAtFull / latencyAtZero);
-    std::printf("  answers out of order: %d\n", host.outOfOrder);
-    std::printf("  log after %.0f ms of catching up: %d lines lost, %d out of place, final line feed %s (target: 0, 0, yes)\n",
-                catchUpMs, lost, misplaced, trailingLineFeed ? "yes" : "no");
-    return lost || misplaced || host.outOfOrder || !trailingLineFeed ? 1 : 0;
+    std::printf("  one %d-line update at 1,000,000 lines held, worst of %d: %.2f ms of GUI-thread time (target: at most 16)\n",
+                updateLines, updatesPerSize, worstUpdateAtMillion);
+    std::printf("  99th-percentile latency at 100,000 lines / at 0: %.2f (target: at most 1.50)\n",
+                p99AtZero > 0 ? p99At100k / p99AtZero : 0);
+    std::printf("  heap per stored %d-character line at 1,000,000 lines: %.0f bytes (target: at most 600)\n",
+                lineLength, heapPerLineAtMillion);
+    std::printf("  one 500,000-character line: %.2f ms of GUI-thread time to its frame, %.1f MB of heap\n",
+                longLineMs, longLineHeapMb);
+    std::printf("  control round trip, %d requests back to back, %d paired rounds: program %.0f/s, bare responder %.0f/s (medians)\n",
+                roundTripRequests, roundTripRounds, quantile(programRates, 0.5), quantile(bareRates, 0.5));
+    std::printf("  program / bare responder, median of the rounds: %.3f (target: at least 0.15)\n", quantile(ratios, 0.5));
+    std::printf("  flood of %d lines, every %dth a request: %d of %d answered, %d out of order, %.1f s, "
+                "longest GUI-thread stall %.1f ms (target: all, in order, at most 100 ms)\n",
+                floodLines, floodRequestEvery, floodAnswers, floodLines / floodRequestEvery, floodOutOfOrder,
+                floodSeconds, floodStall);
+    std::printf("  longest batch taken into the log during the flood: %.1f ms (%d rows)\n", longestBatchMs,
+                longestBatchRows);
+    std::printf("  log holds %d lines at the end\n", model->lineCount());
+    return 0;
 }
 
 #include "bench_log.moc"

@@ -1,30 +1,35 @@
-import QtQuick 2.10
+import QtQuick 2.15
 import QtQuick.Controls 2.15
 import design 1.0
+import io.qt.MessageLogModel 1.0
 
 Rectangle {
     id: root
 
-    // Logging only queues the line; the text area catches up at most once per
-    // frame, so a burst of traffic (and the answers to it) never waits for the
-    // text layout.
+    // Ctrl+A with the log focused selects the whole log, which Ctrl+C then copies.
+    property bool wholeLogSelected: false
+
+    // Taken in with the next frame, on top of the log.
     function logNewMessage(message) {
-        queue.lines.push(String(message))
-        if (!flushTimer.running) {
-            flushTimer.interval = flushTimer.frameInterval
-            flushTimer.lastTick = Date.now()
-            flushTimer.start()
-        }
+        lines.append(message)
     }
 
-    function flush() {
-        if (queue.lines.length === 0)
-            return
-        var batch = queue.lines
-        queue.lines = []
-        // Newest line on top, each line followed by a line feed.
-        textArea.insert(0, batch.reverse().join("\n") + "\n")
-        scrollView.ScrollBar.vertical.position = 0
+    // Every line, newest first, each followed by a line feed: what Ctrl+C copies
+    // after Ctrl+A.
+    function wholeText() {
+        return lines.text()
+    }
+
+    function handleKey(event) {
+        if (event.matches(StandardKey.SelectAll)) {
+            wholeLogSelected = true
+            event.accepted = true
+        } else if (wholeLogSelected && event.matches(StandardKey.Copy)) {
+            lines.copyToClipboard()
+            event.accepted = true
+        } else if (event.text !== "") {
+            wholeLogSelected = false
+        }
     }
 
     color: "white"
@@ -32,68 +37,84 @@ Rectangle {
     border.width: Design.messagesBox.borderSize
     anchors.margins: Design.bigMargin
 
-    QtObject {
-        id: queue
-        // Lines logged since the last flush, oldest first.
-        property var lines: []
-    }
-
-    // Qt Quick's text area renders its whole text again after every change,
-    // which takes longer the longer the log is. While lines keep coming, the
-    // timer measures how long the event loop was held up since its last tick
-    // (mostly that rendering) and waits a multiple of it before the next
-    // batch, so the answers to the host keep most of the time.
-    Timer {
-        id: flushTimer
-
-        readonly property int frameInterval: 16
-        property double lastTick: 0
-
-        repeat: true
-        onTriggered: {
-            var now = Date.now()
-            var heldUp = Math.max(0, now - lastTick - interval)
-            lastTick = now
-            if (queue.lines.length === 0) {
-                stop()
-                return
-            }
-            root.flush()
-            interval = Math.max(frameInterval, 3 * heldUp)
-        }
-    }
-
-    Label {
+    // Anchored to the box by id, not to `parent`: while the engine tears down
+    // a plugin page, these bindings run once more with `parent` already gone.
+    BoxTitle {
         id: title
-        anchors.top: parent.top
+        anchors.top: root.top
         anchors.topMargin: Design.smallMargin
-        anchors.left: parent.left
+        anchors.horizontalCenter: undefined
+        anchors.left: root.left
         anchors.leftMargin: Design.smallMargin
         text: "Messages received:"
-        font.bold: true
-        font.pointSize: Design.fontSize
     }
 
-    ScrollView {
-        id: scrollView
+    // Only the lines in view have a delegate; the text lives in the model.
+    ListView {
+        id: view
+        objectName: "messagesView"
         anchors.top: title.bottom
         anchors.topMargin: Design.smallMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.smallMargin
-        anchors.right: parent.right
+        anchors.right: root.right
         anchors.rightMargin: Design.smallMargin
-        anchors.bottom: parent.bottom
+        anchors.bottom: root.bottom
         anchors.bottomMargin: Design.smallMargin
         clip: true
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
 
-        TextArea {
-            id: textArea
-            objectName: "messagesTextArea"
+        model: MessageLogModel {
+            id: lines
+            onLinesAdded: view.positionViewAtBeginning()
+        }
+
+        ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+            policy: ScrollBar.AlwaysOn
+        }
+
+        Keys.onPressed: root.handleKey(event)
+
+        delegate: TextEdit {
+            width: view.width - scrollBar.width
+            leftPadding: 6
+            rightPadding: 6
+            text: model.line
             // Shown exactly as received: a line that looks like markup stays text.
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.WrapAnywhere
             selectByMouse: true
+            // The look of the controls' text fields.
+            font: scrollBar.font
+            color: scrollBar.palette.text
+            selectionColor: scrollBar.palette.highlight
+            selectedTextColor: scrollBar.palette.highlightedText
+
+            // Only the tester's edits go back to the model, not a reused delegate's new line.
+            onTextChanged: {
+                if (activeFocus && text !== model.line)
+                    model.line = text
+            }
+            onCursorPositionChanged: {
+                if (activeFocus)
+                    root.wholeLogSelected = false
+            }
+            Keys.onPressed: root.handleKey(event)
+            ListView.onPooled: {
+                deselect()
+                focus = false
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                visible: root.wholeLogSelected
+                color: scrollBar.palette.highlight
+                opacity: 0.3
+            }
         }
     }
 }

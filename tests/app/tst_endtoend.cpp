@@ -2,12 +2,11 @@
 // against a real host on loopback.
 #include "quicktree.h"
 #include "startup.h"
+#include "testhost.h"
 
 #include <QDesktopServices>
 #include <QQmlApplicationEngine>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +48,7 @@ private:
 void tst_EndToEnd::initTestCase()
 {
     Startup::registerQmlTypes();
+    Startup::registerMessageLogType();
 }
 
 void tst_EndToEnd::init()
@@ -176,8 +176,8 @@ void tst_EndToEnd::pluginEntries()
 
 void tst_EndToEnd::connectAnnounceAndAnswer()
 {
-    QTcpServer host;
-    QVERIFY(host.listen(QHostAddress::LocalHost, 0));
+    TestHost host;
+    QVERIFY(host.isListening());
 
     QQuickItem *connect = QuickTree::buttonByText(content(), QStringLiteral("Connect to server"));
     QVERIFY(connect);
@@ -188,38 +188,45 @@ void tst_EndToEnd::connectAnnounceAndAnswer()
         box = box->parentItem();
     QVERIFY(box);
     QCOMPARE(box->property("ip").toString(), QStringLiteral("127.0.0.1"));
-    box->setProperty("port", QString::number(host.serverPort()));
+    box->setProperty("port", host.portText());
 
     QuickTree::click(connect);
-    QTRY_VERIFY(host.hasPendingConnections());
-    std::unique_ptr<QTcpSocket> peer(host.nextPendingConnection());
-
     const QByteArray announcement =
         R"({"header":{"messageId":102,"messageName":"CHOOSE_API_VERSION","messageType":"SETUP"},"payload":{"value":2}})";
-    QByteArray received;
-    QTRY_VERIFY((received += peer->readAll()).size() >= announcement.size());
-    QCOMPARE(received, announcement);
+    QVERIFY(host.waitForBytes(announcement.size()));
+    QCOMPARE(host.received(), announcement);
     QTRY_VERIFY(!connect->isEnabled());
 
     const QByteArray request =
         R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_REQ","messageType":"CONTROL"},"payload":{}})";
-    peer->write(request + '\n');
+    host.clearReceived();
+    host.write(request + '\n');
     const QByteArray response =
         R"({"header":{"messageId":7,"messageName":"MOVE_OBJECT_RESP","messageType":"CONTROL"},"payload":{"error":"","errorCode":0,"status":true}})";
-    received.clear();
-    QTRY_VERIFY((received += peer->readAll()).size() >= response.size());
-    QCOMPARE(received, response);
+    QVERIFY(host.waitForBytes(response.size()));
+    QCOMPARE(host.received(), response);
 
-    // The log shows the request, newest line on top and each line ended by a line feed.
-    QQuickItem *log = nullptr;
-    QTRY_VERIFY(log = QuickTree::findItem(content(), [](QQuickItem *item) {
-                    return item->inherits("QQuickTextEdit")
-                        && item->property("text").toString().contains(QLatin1String("MOVE_OBJECT_REQ"));
-                }));
-    const QRegularExpression line(QStringLiteral(R"(^\[\d\d:\d\d:\d\d\]\[127\.0\.0\.1:%1\]: %2\n$)")
-                                      .arg(host.serverPort())
-                                      .arg(QRegularExpression::escape(QString::fromUtf8(request))));
-    QVERIFY2(line.match(log->property("text").toString()).hasMatch(), qPrintable(log->property("text").toString()));
+    // The log holds the request, newest line on top and each line ended by a
+    // line feed, and draws it.
+    QQuickItem *log = QuickTree::findItem(content(), [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("messagesBox");
+    });
+    QVERIFY(log);
+    const auto logText = [log] {
+        QVariant text;
+        QMetaObject::invokeMethod(log, "wholeText", Q_RETURN_ARG(QVariant, text));
+        return text.toString();
+    };
+    const QString pattern = QStringLiteral(R"(^\[\d\d:\d\d:\d\d\]\[127\.0\.0\.1:%1\]: %2)")
+                                .arg(host.port())
+                                .arg(QRegularExpression::escape(QString::fromUtf8(request)));
+    const QRegularExpression line(pattern + QStringLiteral("\\n$"));
+    QVERIFY2(line.match(logText()).hasMatch(), qPrintable(logText()));
+    const QRegularExpression shownLine(pattern + QLatin1Char('$'));
+    QTRY_VERIFY(QuickTree::findItem(log, [&shownLine](QQuickItem *item) {
+        return item->inherits("QQuickTextEdit") && item->isVisible()
+            && shownLine.match(item->property("text").toString()).hasMatch();
+    }));
 }
 
 QTEST_MAIN(tst_EndToEnd)

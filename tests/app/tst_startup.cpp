@@ -39,6 +39,7 @@ private:
 void tst_Startup::initTestCase()
 {
     Startup::registerQmlTypes();
+    Startup::registerMessageLogType();
     m_engine = std::make_unique<QQmlEngine>();
     Startup::addImportPaths(*m_engine);
 }

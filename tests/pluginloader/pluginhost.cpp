@@ -1,4 +1,5 @@
 #include "pluginhost.h"
+#include "startup.h"
 
 #include <QQmlComponent>
 #include <QVariant>
@@ -21,6 +22,8 @@ QVariant call(QObject *root, const char *function, const QVariant &argument = {}
 
 PluginHost::PluginHost()
 {
+    Startup::registerMessageLogType();
+    Startup::addImportPaths(m_engine);
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/PluginHost.qml")));
     m_root.reset(component.create());
     if (!m_root)

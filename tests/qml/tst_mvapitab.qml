@@ -203,23 +203,23 @@ Item {
             connectToHost()
             mouseClick(child("messageHandlingButton"))
             host.sendLine(controlRequest(9))
-            var area = child("messagesTextArea")
-            tryVerify(function () { return area.text.indexOf('"messageId":9') !== -1 })
+            var log = child("messagesBox")
+            tryVerify(function () { return log.wholeText().indexOf('"messageId":9') !== -1 })
             mouseClick(child("messageHandlingButton"))
             host.sendLine(controlRequest(10))
             tryCompare(host, "received", envelope(10, "CHANGE_OBJECT_VALUE_RESP", "CONTROL",
                                                   '{"error":"","errorCode":0,"status":true}'))
-            tryVerify(function () { return /messageId":10.*\n.*messageId":9/.test(area.text) }, 30000, area.text)
+            tryVerify(function () { return /messageId":10.*\n.*messageId":9/.test(log.wholeText()) }, 30000, log.wholeText())
         }
 
         function test_logPutsNewestLineOnTop() {
             connectToHost()
             host.sendLine("A")
             host.sendLine("B")
-            var area = child("messagesTextArea")
+            var log = child("messagesBox")
             var prefix = "\\[\\d\\d:\\d\\d:\\d\\d\\]\\[127\\.0\\.0\\.1:" + host.port + "\\]: "
             var pattern = new RegExp("^" + prefix + "B\\n" + prefix + "A\\n$")
-            tryVerify(function () { return pattern.test(area.text) }, 30000, area.text)
+            tryVerify(function () { return pattern.test(log.wholeText()) }, 30000, log.wholeText())
         }
 
         function test_monitoringMessage() {

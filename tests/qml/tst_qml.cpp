@@ -2,6 +2,8 @@
 #include "startup.h"
 #include "testhost.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QtQuickTest>
@@ -29,6 +31,16 @@ private:
     std::unique_ptr<LogCapture> m_capture;
 };
 
+// The application clipboard's text, which QML cannot read on its own.
+class ClipboardReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
+};
+
 // Gives the tests the same QML environment as the program, through the
 // program's own start-up steps.
 class Setup : public QObject
@@ -39,9 +51,11 @@ public slots:
     void applicationAvailable()
     {
         Startup::registerQmlTypes();
+        Startup::registerMessageLogType();
 
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
         qmlRegisterType<TestHost>("ClientSimTest", 1, 0, "TestHost");
+        qmlRegisterType<ClipboardReader>("ClientSimTest", 1, 0, "Clipboard");
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
