@@ -20,8 +20,10 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 m_socket = socket;
                 ++m_connections;
-                connect(socket, &QIODevice::readyRead, this,
-                        [this, socket] { m_received += socket->readAll(); });
+                connect(socket, &QIODevice::readyRead, this, [this, socket] {
+                    if (m_reading)
+                        m_received += socket->readAll();
+                });
                 connect(socket, &QAbstractSocket::disconnected, this,
                         [this] { ++m_disconnections; });
             }
@@ -49,10 +51,26 @@ public:
 
     void closeConnection() { m_socket->disconnectFromHost(); }
 
+    // A host that stops reading: once its small read buffer is full, Qt takes
+    // nothing more from the system and TCP holds the client back.
+    void stopReading()
+    {
+        m_reading = false;
+        m_socket->setReadBufferSize(64 * 1024);
+    }
+    void resumeReading()
+    {
+        m_reading = true;
+        m_socket->setReadBufferSize(0);
+        // Qt announces no readyRead for what it already holds.
+        m_received += m_socket->readAll();
+    }
+
 private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_received;
     int m_connections = 0;
     int m_disconnections = 0;
+    bool m_reading = true;
 };
