@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QDebug>
 
+namespace {
+constexpr int stateChangeFailure = 0; // GST_STATE_CHANGE_FAILURE
+}
+
 UdpVideoController::UdpVideoController(QObject *parent)
     : QObject(parent)
     , m_pipeline(std::make_unique<PipelineHolder>())
@@ -18,7 +22,9 @@ UdpVideoController::UdpVideoController(QObject *parent)
 UdpVideoController::~UdpVideoController()
 {
     // GStreamer's threads would otherwise go on streaming for a controller that is gone.
-    stop();
+    // Nothing is announced: QML may already be taking down what binds to it.
+    if (m_pipeline->pipeline)
+        releasePipeline();
 }
 
 void UdpVideoController::startPipeline(const QString &beginning, const QString &address,
@@ -45,14 +51,26 @@ void UdpVideoController::startPipeline(const QString &beginning, const QString &
     if (!pipeline)
         return;
     m_pipeline->pipeline = pipeline;
-    gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StatePlaying);
+    if (gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StatePlaying)
+            == stateChangeFailure) {
+        qWarning() << "Stream to" << host << *portNumber << "failed to start";
+        releasePipeline();
+        return;
+    }
+    emit runningChanged();
 }
 
 void UdpVideoController::stop()
 {
-    void *pipeline = m_pipeline->pipeline;
-    if (!pipeline || !hasGstreamer())
+    if (!m_pipeline->pipeline || !hasGstreamer())
         return;
+    releasePipeline();
+    emit runningChanged();
+}
+
+void UdpVideoController::releasePipeline()
+{
+    void *pipeline = m_pipeline->pipeline;
     gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StateNull);
     gstObjectUnrefFn.as<gst::ObjectUnrefFunction>()(pipeline);
     m_pipeline->pipeline = nullptr;
