@@ -31,6 +31,11 @@ TcpClient::~TcpClient()
 
 void TcpClient::connectToHost()
 {
+    // A host that never completes the handshake holds an attempt for minutes:
+    // a new one replaces it, with the host and port held now.
+    const QAbstractSocket::SocketState state = m_socket->state();
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+        m_socket->abort();
     m_socket->connectToHost(m_host, quint16(m_port), QIODevice::ReadWrite,
                             QAbstractSocket::AnyIPProtocol);
 }
