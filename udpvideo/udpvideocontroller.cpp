@@ -6,10 +6,6 @@
 #include <QByteArray>
 #include <QDebug>
 
-namespace {
-constexpr int stateChangeFailure = 0; // GST_STATE_CHANGE_FAILURE
-}
-
 UdpVideoController::UdpVideoController(QObject *parent)
     : QObject(parent)
     , m_pipeline(std::make_unique<PipelineHolder>())
@@ -51,12 +47,7 @@ void UdpVideoController::startPipeline(const QString &beginning, const QString &
     if (!pipeline)
         return;
     m_pipeline->pipeline = pipeline;
-    if (gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StatePlaying)
-            == stateChangeFailure) {
-        qWarning() << "Stream to" << host << *portNumber << "failed to start";
-        releasePipeline();
-        return;
-    }
+    gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StatePlaying);
     emit runningChanged();
 }
 

@@ -17,7 +17,8 @@ public:
     explicit UdpVideoController(QObject *parent = nullptr);
     ~UdpVideoController() override;
 
-    // Whether a pipeline is held and was asked to play without failing at once.
+    // Whether a pipeline is held and was asked to play; a refused target or a
+    // description GStreamer could not parse leaves none.
     bool isRunning() const { return m_pipeline->pipeline != nullptr; }
 
     // Ends a stream already running, then streams to `address` and `port` (surrounding
