@@ -1,23 +1,21 @@
 // A host that floods the client with control requests and never reads its
 // answers: the client's memory must stay bounded (it stops reading from the
 // host while its answers wait to be written) instead of growing with every
-// request answered. The host is a plain blocking socket in a thread of its own.
+// request answered.
 #include "messagegenerator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -49,61 +47,53 @@ QByteArray requestBlock()
     return block;
 }
 
-// Accepts one connection and writes requests into it until told to stop; reads nothing.
+// Accepts one connection and writes requests into it until told to stop; reads
+// nothing. Runs without an event loop, on Qt's blocking calls, in its own thread.
 class FloodingHost
 {
 public:
     FloodingHost()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0
-                || ::listen(m_listener, 1) != 0
-                || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
-            std::perror("host socket");
-            std::exit(1);
-        }
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        m_thread = std::thread([this, &listening] { run(listening); });
+        m_port = port.get();
     }
 
     ~FloodingHost()
     {
         m_stop = true;
         m_thread.join();
-        ::close(m_listener);
     }
 
     quint16 port() const { return m_port; }
     qint64 bytesSent() const { return m_sent; }
 
 private:
-    void run()
+    void run(std::promise<quint16> &listening)
     {
-        const int connection = ::accept(m_listener, nullptr, nullptr);
-        if (connection < 0)
-            return;
-        const QByteArray block = requestBlock();
-        qint64 offset = 0;
-        while (!m_stop) {
-            // Waits in short steps, so that a host held back by TCP still notices the end.
-            pollfd writable {connection, POLLOUT, 0};
-            if (::poll(&writable, 1, 100) <= 0)
-                continue;
-            const ssize_t written = ::send(connection, block.constData() + offset,
-                                           size_t(block.size() - offset), MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (written < 0)
-                continue;
-            m_sent += written;
-            offset = (offset + written) % block.size();
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        listening.set_value(server.serverPort());
+        // Short waits, so that the end is noticed also while nothing happens.
+        while (!m_stop && !server.waitForNewConnection(100)) {
         }
-        ::close(connection);
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        if (!socket)
+            return;
+        // Qt would otherwise take in the answers while it waits to write.
+        socket->setReadBufferSize(64 * 1024);
+        const QByteArray block = requestBlock();
+        while (!m_stop && socket->state() == QAbstractSocket::ConnectedState) {
+            // Keeps its own buffer small: what the client does not take stays in TCP.
+            if (socket->bytesToWrite() < block.size())
+                socket->write(block);
+            const qint64 before = socket->bytesToWrite();
+            socket->waitForBytesWritten(100);
+            m_sent += before - socket->bytesToWrite();
+        }
     }
 
-    int m_listener = -1;
     quint16 m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop {false};
