@@ -17,6 +17,11 @@ class TcpClient : public QObject
     Q_OBJECT
 
 public:
+    // While more bytes than this wait to be written, no further line is taken
+    // from the host; reading goes on once they fall below the low mark.
+    static constexpr qint64 writeBacklogCap = 16 * 1024 * 1024;
+    static constexpr qint64 writeBacklogLowMark = writeBacklogCap / 2;
+
     TcpClient(const QString &host, int port);
     ~TcpClient() override;
 
@@ -28,6 +33,8 @@ public:
 
     QString host() const { return m_host; }
     int port() const { return m_port; }
+    // True while reading waits for the host to take the bytes written to it.
+    bool isReadingHeld() const { return m_readingHeld; }
 
 signals:
     void connected();
@@ -35,11 +42,16 @@ signals:
     void messageReceived(const QString &msg);
 
 private:
-    void onReadyRead();
+    void onDisconnected();
+    void onBytesWritten();
+    void takeLines();
 
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;
     int m_port;
     // Bytes after the last LF; kept across connections like any unfinished line.
     LineFramer m_buffer;
+    bool m_readingHeld = false;
+    // Lines still framed when the client is destroyed reach no receiver.
+    bool m_closing = false;
 };

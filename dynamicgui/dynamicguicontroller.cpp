@@ -78,6 +78,7 @@ void DynamicGuiController::enable(const QString &ip)
     const QByteArray endpoint = endpointFor(ip);
     try {
         m_zmqSocket.connect(endpoint.constData());
+        setEndpointConnected(endpoint, true);
     } catch (const zmq::error_t &error) {
         warnZmqError("DynamicGuiController::enable", endpoint, error);
     }
@@ -88,9 +89,21 @@ void DynamicGuiController::disable(const QString &ip)
     const QByteArray endpoint = endpointFor(ip);
     try {
         m_zmqSocket.disconnect(endpoint.constData());
+        setEndpointConnected(endpoint, false);
     } catch (const zmq::error_t &error) {
         warnZmqError("DynamicGuiController::disable", endpoint, error);
     }
+}
+
+void DynamicGuiController::setEndpointConnected(const QByteArray &endpoint, bool connected)
+{
+    const bool wasEnabled = isEnabled();
+    if (connected)
+        m_endpoints.insert(endpoint);
+    else
+        m_endpoints.remove(endpoint);
+    if (isEnabled() != wasEnabled)
+        emit enabledChanged();
 }
 
 void DynamicGuiController::send(const QString &msg)

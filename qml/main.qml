@@ -42,6 +42,9 @@ Window {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: docsButton.left
+        // Tabs that do not fit are flicked into view; drawn outside, they would
+        // cover the Documentation button and take its clicks.
+        clip: true
 
         // Called by the plugin loader for each plugin it takes, after the plugin's page.
         function addEntry(name) {

@@ -18,7 +18,9 @@ UdpVideoController::UdpVideoController(QObject *parent)
 UdpVideoController::~UdpVideoController()
 {
     // GStreamer's threads would otherwise go on streaming for a controller that is gone.
-    stop();
+    // Nothing is announced: QML may already be taking down what binds to it.
+    if (m_pipeline->pipeline)
+        releasePipeline();
 }
 
 void UdpVideoController::startPipeline(const QString &beginning, const QString &address,
@@ -46,13 +48,20 @@ void UdpVideoController::startPipeline(const QString &beginning, const QString &
         return;
     m_pipeline->pipeline = pipeline;
     gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StatePlaying);
+    emit runningChanged();
 }
 
 void UdpVideoController::stop()
 {
-    void *pipeline = m_pipeline->pipeline;
-    if (!pipeline || !hasGstreamer())
+    if (!m_pipeline->pipeline || !hasGstreamer())
         return;
+    releasePipeline();
+    emit runningChanged();
+}
+
+void UdpVideoController::releasePipeline()
+{
+    void *pipeline = m_pipeline->pipeline;
     gstElementSetStateFn.as<gst::ElementSetStateFunction>()(pipeline, gst::StateNull);
     gstObjectUnrefFn.as<gst::ObjectUnrefFunction>()(pipeline);
     m_pipeline->pipeline = nullptr;

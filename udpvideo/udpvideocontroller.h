@@ -11,10 +11,15 @@
 class UdpVideoController : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool running  READ isRunning  NOTIFY runningChanged)
 
 public:
     explicit UdpVideoController(QObject *parent = nullptr);
     ~UdpVideoController() override;
+
+    // Whether a pipeline is held and was asked to play; a refused target or a
+    // description GStreamer could not parse leaves none.
+    bool isRunning() const { return m_pipeline->pipeline != nullptr; }
 
     // Ends a stream already running, then streams to `address` and `port` (surrounding
     // blanks ignored). A text that is not a plain host or port number is refused with a
@@ -23,7 +28,12 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE bool hasGstreamer() const;
 
+signals:
+    void runningChanged();
+
 private:
+    void releasePipeline();
+
     struct PipelineHolder
     {
         void *pipeline = nullptr; // GstElement from gst_parse_launch

@@ -33,7 +33,7 @@ Rectangle {
             verticalAlignment: TextInput.AlignVCenter
             text: "127.0.0.1"
             // Locked while connected, so that switching off disconnects the address that was connected.
-            readOnly: isEnabledSwitch.checked
+            readOnly: controller.enabled
         }
 
         Switch {
@@ -42,11 +42,15 @@ Rectangle {
             anchors.left: dynamicUiIp.right
             anchors.top: dynamicUiIp.top
             height: dynamicUiIp.height
-            onCheckedChanged: {
+            // Shows what the controller really has: an Enable that the library refused
+            // puts the switch back off.
+            checked: controller.enabled
+            onToggled: {
                 if (checked)
                     controller.enable(dynamicUiIp.text)
                 else
                     controller.disable(dynamicUiIp.text)
+                checked = Qt.binding(function() { return controller.enabled })
             }
         }
 
@@ -65,7 +69,7 @@ Rectangle {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             anchors.margins: Design.smallMargin
-            enabled: isEnabledSwitch.checked
+            enabled: controller.enabled
             onClicked: {
                 // The keys go out in this order, whatever the order on screen.
                 var panels = [leftPanel, rightPanel, bottomPanel]

@@ -6,8 +6,8 @@ import io.qt.UdpVideoController 1.0
 Item {
     id: udpVideoTab
 
-    // Decides alone which controls are enabled; the controller is never asked whether a pipeline runs.
-    property bool isRunning: false
+    // What the controller really did: a Start it refused leaves the tab stopped.
+    readonly property bool isRunning: controller.running
 
     anchors.fill: parent
     anchors.margins: Design.mediumMargin
@@ -83,11 +83,8 @@ Item {
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 50
                     enabled: !udpVideoTab.isRunning
-                    onClicked: {
-                        controller.startPipeline(videoSourceComboBox.currentText,
-                                                 ipTextField.text, portTextField.text)
-                        udpVideoTab.isRunning = true
-                    }
+                    onClicked: controller.startPipeline(videoSourceComboBox.currentText,
+                                                        ipTextField.text, portTextField.text)
                 }
 
                 ComboBox {
@@ -133,10 +130,7 @@ Item {
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 50
                     enabled: udpVideoTab.isRunning
-                    onClicked: {
-                        controller.stop()
-                        udpVideoTab.isRunning = false
-                    }
+                    onClicked: controller.stop()
                 }
             }
         }

@@ -8,6 +8,63 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A loopback listener that never accepts, its backlog filled: the system drops
+// every further handshake, so a connection attempt to it hangs for minutes.
+class JammedListener
+{
+public:
+    JammedListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0
+                || ::listen(m_listener, 0) != 0
+                || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            m_port = 0;
+    }
+
+    ~JammedListener()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+
+    quint16 port() const { return m_port; }
+
+    // Whether the queue of connections waiting to be accepted is over its limit.
+    bool isFull() const
+    {
+        tcp_info info {};
+        socklen_t size = sizeof info;
+        if (::getsockopt(m_listener, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+            return false;
+        // For a listening socket: the queue's length and its limit.
+        return info.tcpi_unacked > info.tcpi_sacked;
+    }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
 class tst_MessageGenerator : public QObject
 {
     Q_OBJECT
@@ -30,6 +87,7 @@ private slots:
     void ipv6Address();
     void newValuesWhileConnectedApplyToTheLogOnly();
     void destructionClosesTheConnection();
+    void connectReplacesAHangingAttempt();
 };
 
 void tst_MessageGenerator::methods_data()
@@ -342,6 +400,36 @@ void tst_MessageGenerator::destructionClosesTheConnection()
     generator.reset();
     QCOMPARE(changed.count(), 1);
     QTRY_COMPARE(host.disconnections(), 1);
+}
+
+// A tester who mistyped the address corrects it and presses connect again.
+void tst_MessageGenerator::connectReplacesAHangingAttempt()
+{
+    JammedListener jammed;
+    QVERIFY(jammed.port() != 0);
+    QVERIFY(QTest::qWaitFor([&] { return jammed.isFull(); }));
+    TestHost host;
+    MessageGenerator generator;
+    QSignalSpy changed(&generator, &MessageGenerator::connectionChanged);
+    LogCapture log;
+
+    generator.connectToHost(QStringLiteral("127.0.0.1"), QString::number(jammed.port()));
+    QCoreApplication::processEvents();
+    QVERIFY(!generator.connected());
+
+    generator.connectToHost(QStringLiteral("127.0.0.1"), host.portText());
+    QVERIFY(changed.wait());
+    QVERIFY(generator.connected());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(host.waitForBytes(ConnectedGenerator::announcement.size()));
+    QCOMPARE(host.received(), ConnectedGenerator::announcement);
+    QCOMPARE(host.connections(), 1);
+    QCOMPARE(log.categorizedLines(), QStringList());
+
+    // Connected, a further press is refused as before and the connection stays.
+    generator.connectToHost(QStringLiteral("127.0.0.1"), QString::number(jammed.port()));
+    QVERIFY(generator.connected());
+    QCOMPARE(changed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageGenerator)

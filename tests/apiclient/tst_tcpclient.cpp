@@ -22,9 +22,13 @@ private slots:
     void partialLineJoinsTheNextConnection();
     void oversizedLineIsDropped();
     void receiverMaySendWhileLinesAreFramed();
+    void answersWaitForAHostThatDoesNotRead();
+    void heldLinesDoNotReachTheNextConnection();
 
 private:
     bool connectClient();
+    void answerEveryLine();
+    bool holdReading(int requests);
     bool waitForLines(int count);
 
     std::unique_ptr<TestHost> m_host;
@@ -206,6 +210,92 @@ void tst_TcpClient::receiverMaySendWhileLinesAreFramed()
     m_host->write("1\n2\n3\n");
     QVERIFY(m_host->waitForBytes(6));
     QCOMPARE(m_host->received(), QByteArray("1;2;3;"));
+}
+
+namespace {
+
+// An answer of 1 KiB per request, so that a few thousand requests fill the cap.
+QByteArray answerTo(const QByteArray &request)
+{
+    QByteArray answer = request + ' ';
+    answer.append(1023 - answer.size(), 'x');
+    return answer + '\n';
+}
+
+QByteArray numberedLines(int count)
+{
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += QByteArray::number(i) + '\n';
+    return lines;
+}
+
+} // namespace
+
+void tst_TcpClient::answerEveryLine()
+{
+    connect(m_client.get(), &TcpClient::messageReceived, this,
+            [this](const QString &line) { m_client->send(answerTo(line.toLatin1())); });
+}
+
+// Sends the requests to a host that has stopped reading, until the client holds its reading.
+bool tst_TcpClient::holdReading(int requests)
+{
+    if (!connectClient())
+        return false;
+    answerEveryLine();
+    m_host->stopReading();
+    m_host->write(numberedLines(requests));
+    return QTest::qWaitFor([this] { return m_client->isReadingHeld(); }, 20000);
+}
+
+// 64 MiB of answers: well beyond the cap and what the system buffers between the two ends.
+void tst_TcpClient::answersWaitForAHostThatDoesNotRead()
+{
+    const int requests = 64 * 1024;
+    QVERIFY(holdReading(requests));
+    const int answeredWhileHeld = m_lines->count();
+    QVERIFY2(answeredWhileHeld < requests, qPrintable(QString::number(answeredWhileHeld)));
+
+    m_host->resumeReading();
+    QVERIFY(m_host->waitForBytes(requests * 1024, 60000));
+    QCOMPARE(m_lines->count(), requests);
+    QVERIFY(!m_client->isReadingHeld());
+    const QList<QByteArray> answers = m_host->received().split('\n');
+    QCOMPARE(answers.size(), requests + 1);
+    for (int i = 0; i < requests; ++i) {
+        if (answers.at(i) + '\n' != answerTo(QByteArray::number(i)))
+            QFAIL(qPrintable(QStringLiteral("answer %1 is for %2").arg(i).arg(QString::fromLatin1(answers.at(i).left(8)))));
+    }
+    QVERIFY(answers.last().isEmpty());
+}
+
+// Lines framed but held when the connection ends belong to it: none may turn
+// up on the next connection and be answered there.
+void tst_TcpClient::heldLinesDoNotReachTheNextConnection()
+{
+    QVERIFY(holdReading(64 * 1024));
+    QStringList afterDisconnect;
+    bool disconnected = false;
+    QObject watching; // goes before what its lambdas refer to
+    connect(m_client.get(), &TcpClient::disconnected, &watching, [&] { disconnected = true; });
+    connect(m_client.get(), &TcpClient::messageReceived, &watching, [&](const QString &line) {
+        if (disconnected)
+            afterDisconnect << line;
+    });
+    m_client->disconnectFromHost();
+    QVERIFY(disconnected);
+    QVERIFY(!m_client->isReadingHeld());
+
+    QVERIFY(connectClient());
+    m_host->resumeReading();
+    m_host->write("fresh\n");
+    QTRY_COMPARE(afterDisconnect.size(), 1);
+    // An unfinished line may still lead it, as after any connection.
+    QVERIFY2(afterDisconnect.first().endsWith(QLatin1String("fresh")), qPrintable(afterDisconnect.first()));
+    const QByteArray answer = answerTo(afterDisconnect.first().toLatin1());
+    QVERIFY(m_host->waitForBytes(answer.size()));
+    QVERIFY(m_host->received().endsWith(answer));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpClient)

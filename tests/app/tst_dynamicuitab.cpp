@@ -1,4 +1,5 @@
 #include "defaultpanelconfigs.h"
+#include "logcapture.h"
 #include "quicktree.h"
 #include "startup.h"
 
@@ -74,6 +75,7 @@ private slots:
     void defaultsMessage();
     void parseError_data();
     void parseError();
+    void refusedEnableLeavesTheSwitchOff();
 
 private:
     QQuickItem *item(const QString &objectName) const;
@@ -234,6 +236,41 @@ void tst_DynamicUiTab::parseError()
     setPanels(QStringLiteral("[]"), QStringLiteral("[]"), QStringLiteral("[1]"));
     QuickTree::click(item(QStringLiteral("sendConfigButtion")));
     QCOMPARE(receive(), QByteArray(R"({"leftPanel":[],"rightPanel":[],"bottomPanel":[1]})"));
+}
+
+// The library refuses an address with a trailing blank (EINVAL): the switch
+// must not claim a connection that does not exist.
+void tst_DynamicUiTab::refusedEnableLeavesTheSwitchOff()
+{
+    QQuickItem *theSwitch = item(QStringLiteral("isEnabledSwitch"));
+    QQuickItem *ip = item(QStringLiteral("dynamicUiIp"));
+    QQuickItem *sendButton = item(QStringLiteral("sendConfigButtion"));
+    QuickTree::click(theSwitch);
+    QVERIFY(!theSwitch->property("checked").toBool());
+    QVERIFY(!ip->property("readOnly").toBool());
+
+    ip->setProperty("text", QStringLiteral("127.0.0.1 "));
+    LogCapture log;
+    QuickTree::click(theSwitch);
+    QCOMPARE(log.lines(QtWarningMsg),
+             QStringList { QStringLiteral("DynamicGuiController::enable \"tcp://127.0.0.1 :52943\" failed: "
+                                          "ZeroMQ error %1 \"%2\"")
+                                   .arg(EINVAL)
+                                   .arg(QString::fromLocal8Bit(zmq_strerror(EINVAL))) });
+    QVERIFY(!theSwitch->property("checked").toBool());
+    QVERIFY(!ip->property("readOnly").toBool());
+    QVERIFY(!sendButton->isEnabled());
+
+    // Corrected, the same switch connects.
+    ip->setProperty("text", QStringLiteral("127.0.0.1"));
+    QuickTree::click(theSwitch);
+    QVERIFY(theSwitch->property("checked").toBool());
+    QVERIFY(ip->property("readOnly").toBool());
+    QVERIFY(sendButton->isEnabled());
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    setPanels(QStringLiteral("[]"), QStringLiteral("[]"), QStringLiteral("[2]"));
+    QuickTree::click(sendButton);
+    QCOMPARE(receive(), QByteArray(R"({"leftPanel":[],"rightPanel":[],"bottomPanel":[2]})"));
 }
 
 QTEST_MAIN(tst_DynamicUiTab)

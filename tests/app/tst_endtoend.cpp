@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // Stands in for the browser: records the addresses that the program opens.
@@ -36,10 +37,12 @@ private slots:
     void widerWindowWidensTabBar();
     void documentationButton();
     void pluginEntries();
+    void manyTabsLeaveTheDocumentationButtonFree();
     void connectAnnounceAndAnswer();
 
 private:
     QQuickItem *content() const { return m_window->contentItem(); }
+    QList<QUrl> urlsOpenedBy(const std::function<void()> &clicks);
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -131,14 +134,21 @@ void tst_EndToEnd::widerWindowWidensTabBar()
     QCOMPARE(docs->x(), 1400.0);
 }
 
+QList<QUrl> tst_EndToEnd::urlsOpenedBy(const std::function<void()> &clicks)
+{
+    const QString scheme = QUrl(QStringLiteral(DOCUMENTATION_URL)).scheme();
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(scheme, &browser, "open");
+    clicks();
+    QDesktopServices::unsetUrlHandler(scheme);
+    return browser.opened;
+}
+
 void tst_EndToEnd::documentationButton()
 {
-    const QUrl address(QStringLiteral(DOCUMENTATION_URL));
-    UrlRecorder browser;
-    QDesktopServices::setUrlHandler(address.scheme(), &browser, "open");
-    QuickTree::click(QuickTree::buttonByText(content(), QStringLiteral("Documentation")));
-    QDesktopServices::unsetUrlHandler(address.scheme());
-    QCOMPARE(browser.opened, QList<QUrl> { address });
+    const QList<QUrl> opened = urlsOpenedBy(
+            [this] { QuickTree::click(QuickTree::buttonByText(content(), QStringLiteral("Documentation"))); });
+    QCOMPARE(opened, QList<QUrl> { QUrl(QStringLiteral(DOCUMENTATION_URL)) });
 }
 
 void tst_EndToEnd::pluginEntries()
@@ -172,6 +182,48 @@ void tst_EndToEnd::pluginEntries()
     QuickTree::click(tab);
     QTRY_COMPARE(pages->property("currentIndex").toInt(), 3);
     QVERIFY(pluginPage->isVisible());
+}
+
+// Nine tabs of 150 do not fit into the 1140 of the bar.
+void tst_EndToEnd::manyTabsLeaveTheDocumentationButtonFree()
+{
+    QQuickItem *bar = QuickTree::byObjectName(content(), QStringLiteral("tabBar"));
+    QVERIFY(bar);
+    for (int i = 1; i <= 6; ++i)
+        QVERIFY(QMetaObject::invokeMethod(bar, "addEntry", Q_ARG(QVariant, QStringLiteral("Plugin %1").arg(i))));
+    QCOMPARE(bar->property("count").toInt(), 9);
+    QVERIFY(QuickTree::waitForFrame(m_window));
+    QCOMPARE(bar->width(), 1140.0);
+
+    // Unclipped, the tab that straddles the bar's edge lay over the button's left part.
+    QQuickItem *docs = QuickTree::buttonByText(content(), QStringLiteral("Documentation"));
+    const QList<QUrl> opened = urlsOpenedBy([&] {
+        for (const qreal x : { 5.0, docs->width() / 2 }) {
+            const QPointF point = docs->mapToScene(QPointF(x, docs->height() / 2));
+            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+        }
+    });
+    const QUrl address(QStringLiteral(DOCUMENTATION_URL));
+    QCOMPARE(opened, (QList<QUrl> { address, address }));
+    QCOMPARE(bar->property("currentIndex").toInt(), 0);
+
+    // The last tab lies beyond the bar's edge until the tabs are flicked to the left.
+    QQuickItem *last = QuickTree::buttonByText(bar, QStringLiteral("Plugin 6"));
+    QVERIFY(last);
+    const auto lastCentreInBar = [&] { return bar->mapFromItem(last, QPointF(last->width() / 2, 0)).x(); };
+    QVERIFY(lastCentreInBar() > bar->width());
+    const QPoint from = bar->mapToScene(QPointF(bar->width() - 100, bar->height() / 2)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 20; ++step)
+        QTest::mouseMove(m_window, from - QPoint(20 * step, 0));
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from - QPoint(400, 0));
+    QQuickItem *tabs = bar->property("contentItem").value<QQuickItem *>();
+    QVERIFY(tabs);
+    QTRY_VERIFY(!tabs->property("moving").toBool());
+    QVERIFY2(lastCentreInBar() < bar->width(), qPrintable(QString::number(lastCentreInBar())));
+    QVERIFY(QuickTree::waitForFrame(m_window));
+    QuickTree::click(last);
+    QTRY_COMPARE(bar->property("currentIndex").toInt(), 8);
 }
 
 void tst_EndToEnd::connectAnnounceAndAnswer()

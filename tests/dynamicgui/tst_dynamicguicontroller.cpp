@@ -75,7 +75,8 @@ private slots:
     void init();
     void cleanup();
 
-    void qmlSeesSixInvokablesOnly();
+    void qmlInterface();
+    void enabledFollowsTheEndpoint();
     void deliversOneFramePerSend_data();
     void deliversOneFramePerSend();
     void sendsArriveInOrder();
@@ -106,18 +107,49 @@ void tst_DynamicGuiController::cleanup()
     qInstallMessageHandler(m_previousHandler);
 }
 
-void tst_DynamicGuiController::qmlSeesSixInvokablesOnly()
+void tst_DynamicGuiController::qmlInterface()
 {
     const QMetaObject &meta = DynamicGuiController::staticMetaObject;
     QStringList methods;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-        QCOMPARE(meta.method(i).methodType(), QMetaMethod::Method);
-        methods.append(QString::fromLatin1(meta.method(i).methodSignature()));
+        const QMetaMethod method = meta.method(i);
+        QCOMPARE(method.methodType(), i == meta.methodOffset() ? QMetaMethod::Signal : QMetaMethod::Method);
+        methods.append(QString::fromLatin1(method.methodSignature()));
     }
-    QCOMPARE(methods, QStringList({"defaultLeftPanelConfig()", "defaultRightPanelConfig()",
-                                   "defaultBottomPanelConfig()", "enable(QString)",
-                                   "disable(QString)", "send(QString)"}));
-    QCOMPARE(meta.propertyCount(), meta.propertyOffset());
+    QCOMPARE(methods, QStringList({"enabledChanged()", "defaultLeftPanelConfig()",
+                                   "defaultRightPanelConfig()", "defaultBottomPanelConfig()",
+                                   "enable(QString)", "disable(QString)", "send(QString)"}));
+    QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 1);
+    const QMetaProperty enabled = meta.property(meta.propertyOffset());
+    QCOMPARE(enabled.name(), "enabled");
+    QCOMPARE(enabled.type(), QVariant::Bool);
+    QVERIFY(!enabled.isWritable());
+    QCOMPARE(enabled.notifySignal().methodSignature(), QByteArray("enabledChanged()"));
+}
+
+// Only what the library accepted counts: a refused enable or disable changes nothing.
+void tst_DynamicGuiController::enabledFollowsTheEndpoint()
+{
+    DynamicGuiController controller;
+    QSignalSpy changed(&controller, &DynamicGuiController::enabledChanged);
+    QVERIFY(!controller.isEnabled());
+
+    controller.enable(QStringLiteral("127.0.0.1 "));
+    QVERIFY(!controller.isEnabled());
+    controller.disable(QStringLiteral("127.0.0.1"));
+    QCOMPARE(changed.count(), 0);
+
+    controller.enable(QStringLiteral("127.0.0.1"));
+    QVERIFY(controller.isEnabled());
+    QCOMPARE(changed.count(), 1);
+    controller.disable(QStringLiteral("127.0.0.2"));
+    QVERIFY(controller.isEnabled());
+    QCOMPARE(changed.count(), 1);
+
+    controller.disable(QStringLiteral("127.0.0.1"));
+    QVERIFY(!controller.isEnabled());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(warnings.size(), 3);
 }
 
 void tst_DynamicGuiController::deliversOneFramePerSend_data()

@@ -64,4 +64,33 @@ TestCase {
         mouseClick(findChild(tab, "stopButton"))
         checkRunning(tab, false)
     }
+
+    function test_refusedStartLeavesTheTabStopped_data() {
+        return [
+            { tag: "not an ip", address: "not an ip", port: "9",
+              warning: 'Refused stream address: "not an ip"' },
+            { tag: "port above the range", address: "127.0.0.1", port: "70000",
+              warning: 'Refused stream port: "70000"' },
+            { tag: "pipeline syntax", address: "127.0.0.1 ! fakesink", port: "9",
+              warning: 'Refused stream address: "127.0.0.1 ! fakesink"' }
+        ]
+    }
+
+    function test_refusedStartLeavesTheTabStopped(data) {
+        var tab = createTab()
+        if (!findChild(tab, "udpVideoController").hasGstreamer())
+            skip("no GStreamer run time here")
+        findChild(tab, "ipTextField").text = data.address
+        findChild(tab, "portTextField").text = data.port
+        ignoreWarning(data.warning)
+        mouseClick(findChild(tab, "startButton"))
+        checkRunning(tab, false)
+        // Corrected, the same Start streams.
+        findChild(tab, "ipTextField").text = "127.0.0.1"
+        findChild(tab, "portTextField").text = "9"
+        mouseClick(findChild(tab, "startButton"))
+        checkRunning(tab, true)
+        mouseClick(findChild(tab, "stopButton"))
+        checkRunning(tab, false)
+    }
 }

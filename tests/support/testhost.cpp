@@ -11,6 +11,8 @@ TestHost::TestHost(const QHostAddress &address, QObject *parent)
             m_socket = socket;
             ++m_connections;
             connect(socket, &QIODevice::readyRead, this, [this, socket] {
+                if (!m_reading)
+                    return;
                 m_received += socket->readAll();
                 emit receivedChanged();
             });
@@ -56,4 +58,19 @@ void TestHost::closeConnection()
 {
     if (m_socket)
         m_socket->disconnectFromHost();
+}
+
+void TestHost::stopReading()
+{
+    m_reading = false;
+    m_socket->setReadBufferSize(64 * 1024);
+}
+
+void TestHost::resumeReading()
+{
+    m_reading = true;
+    m_socket->setReadBufferSize(0);
+    // Qt announces no readyRead for what it already holds.
+    m_received += m_socket->readAll();
+    emit receivedChanged();
 }

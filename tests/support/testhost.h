@@ -44,6 +44,11 @@ public:
     Q_INVOKABLE void sendLine(const QString &line);
     void closeConnection();
 
+    // A host that stops reading: once its small read buffer is full, Qt takes
+    // nothing more from the system and TCP holds the client back.
+    void stopReading();
+    void resumeReading();
+
 signals:
     void clientConnectedChanged();
     void receivedChanged();
@@ -54,4 +59,5 @@ private:
     QByteArray m_received;
     int m_connections = 0;
     int m_disconnections = 0;
+    bool m_reading = true;
 };

@@ -85,7 +85,11 @@ void tst_UdpVideoController::streamsTestPicture()
     if (!receiver.isBound())
         QSKIP("no such loopback address here");
     UdpVideoController controller;
+    QSignalSpy runningChanged(&controller, &UdpVideoController::runningChanged);
+    QVERIFY(!controller.isRunning());
     controller.startPipeline(QStringLiteral("videotestsrc"), address, port.arg(receiver.port()));
+    QVERIFY(controller.isRunning());
+    QCOMPARE(runningChanged.count(), 1);
 
     QVERIFY2(receiver.waitForFrames(3), qPrintable(QStringLiteral("%1 datagrams").arg(receiver.datagramCount())));
     QCOMPARE(receiver.firstFault(), QString());
@@ -93,9 +97,12 @@ void tst_UdpVideoController::streamsTestPicture()
     QCOMPARE(m_messages, QStringList());
 
     controller.stop();
+    QVERIFY(!controller.isRunning());
+    QCOMPARE(runningChanged.count(), 2);
     receiver.clear();
     QVERIFY(receiver.staysSilentFor(300));
     controller.stop();
+    QCOMPARE(runningChanged.count(), 2);
 }
 
 void tst_UdpVideoController::startAgainUsesTheNewTexts()
@@ -123,10 +130,19 @@ void tst_UdpVideoController::startWhileStreamingReplacesTheStream()
     controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("127.0.0.1"), first.port());
     QVERIFY(first.waitForFrames(1));
 
+    QSignalSpy runningChanged(&controller, &UdpVideoController::runningChanged);
     controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("127.0.0.1"), second.port());
+    QVERIFY(controller.isRunning());
     first.clear();
     QVERIFY(second.waitForFrames(2));
     QVERIFY(first.staysSilentFor(200));
+
+    // A refused target still ends the stream that was running.
+    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("not an ip"), second.port());
+    QVERIFY(!controller.isRunning());
+    QCOMPARE(runningChanged.count(), 3);
+    second.clear();
+    QVERIFY(second.staysSilentFor(300));
 }
 
 void tst_UdpVideoController::destroyingTheControllerEndsTheStream()
@@ -186,9 +202,12 @@ void tst_UdpVideoController::refusedTargetStartsNothing()
     const QString smuggledFile = folder.filePath(QStringLiteral("smuggled"));
     RtpReceiver receiver;
     UdpVideoController controller;
+    QSignalSpy runningChanged(&controller, &UdpVideoController::runningChanged);
 
     controller.startPipeline(QStringLiteral("videotestsrc"), fill(address, receiver.port(), smuggledFile),
                              fill(port, receiver.port(), smuggledFile));
+    QVERIFY(!controller.isRunning());
+    QCOMPARE(runningChanged.count(), 0);
     QVERIFY(receiver.staysSilentFor(300));
     QVERIFY(!QFile::exists(smuggledFile));
     QCOMPARE(m_messages, QStringList{fill(warning, receiver.port(), smuggledFile)});
