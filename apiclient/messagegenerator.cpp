@@ -9,7 +9,6 @@
 #include <QStringBuilder>
 
 #include <cmath>
-#include <iterator>
 #include <limits>
 
 namespace {
@@ -28,7 +27,9 @@ const struct
     {QLatin1String("CHANGE_METER_COUNTER_VALUE_REQ"), QLatin1String("CHANGE_METER_COUNTER_VALUE_RESP")},
 };
 
-// The writer sorts keys, so messageId opens every envelope and only its digits vary.
+const QString controlMessageType = QStringLiteral("CONTROL");
+
+// The writer sorts keys, so messageId opens every envelope.
 const QByteArray idPrefix = QByteArrayLiteral(R"({"header":{"messageId":)");
 
 // A whole number in the signed 32-bit range, or 0 for anything else.
@@ -134,9 +135,9 @@ void MessageGenerator::onMessageReceived(const QString &message)
         return;
 
     const QString name = header.value(QLatin1String("messageName")).toString();
-    for (int request = 0; request < int(std::size(controlRequests)); ++request) {
-        if (name == controlRequests[request].request) {
-            sendControlResponse(request, readMessageId(header.value(QLatin1String("messageId"))));
+    for (const auto &control : controlRequests) {
+        if (name == control.request) {
+            sendControlResponse(control.response, readMessageId(header.value(QLatin1String("messageId"))));
             return;
         }
     }
@@ -177,26 +178,36 @@ void MessageGenerator::sendChooseApiVersion()
 QJsonObject MessageGenerator::controlResponsePayload() const
 {
     QJsonObject payload;
-    payload.insert(QStringLiteral("status"), m_msgStatus);
-    payload.insert(QStringLiteral("errorCode"), m_errorCode);
-    payload.insert(QStringLiteral("error"), m_errorDsc);
+    payload.insert(QStringLiteral("status"), m_response.status);
+    payload.insert(QStringLiteral("errorCode"), m_response.errorCode);
+    payload.insert(QStringLiteral("error"), m_response.error);
     return payload;
 }
 
-void MessageGenerator::sendControlResponse(int request, qint64 messageId)
+void MessageGenerator::sendControlResponse(const QString &responseName, qint64 messageId)
 {
-    QByteArray &tail = m_responseTails[size_t(request)];
-    if (tail.isEmpty()) {
-        const QByteArray whole = buildMessage(
-                buildHeader(controlRequests[request].response, QStringLiteral("CONTROL"), 0),
-                controlResponsePayload());
-        Q_ASSERT(whole.startsWith(idPrefix + '0'));
-        tail = whole.mid(idPrefix.size() + 1);
+    // Writing the whole envelope for every request would halve the rate at
+    // which the program answers a flood of them; only the id differs.
+    if (!(m_response == m_responseTailsMadeFor)) {
+        m_responseTailsMadeFor = m_response;
+        m_responseTails.clear();
+    }
+    auto tail = m_responseTails.constFind(responseName);
+    if (tail == m_responseTails.constEnd()) {
+        const QJsonObject payload = controlResponsePayload();
+        const QByteArray whole =
+                buildMessage(buildHeader(responseName, controlMessageType, 0), payload);
+        // What follows the id can stand for every id only while the writer puts the id first.
+        if (!whole.startsWith(idPrefix + "0,")) {
+            sendEnvelope(responseName, controlMessageType, payload, messageId);
+            return;
+        }
+        tail = m_responseTails.insert(responseName, whole.mid(idPrefix.size() + 1));
     }
     const QByteArray id = QByteArray::number(messageId);
     QByteArray response;
-    response.reserve(idPrefix.size() + id.size() + tail.size());
-    response.append(idPrefix).append(id).append(tail);
+    response.reserve(idPrefix.size() + id.size() + tail->size());
+    response.append(idPrefix).append(id).append(*tail);
     m_client->send(response);
 }
 
@@ -285,20 +296,17 @@ void MessageGenerator::sendPerformVideoAction()
 
 void MessageGenerator::updateErrorCode(int errorCode)
 {
-    m_errorCode = errorCode;
-    m_responseTails = {};
+    m_response.errorCode = errorCode;
 }
 
 void MessageGenerator::updateMsgStatus(bool status)
 {
-    m_msgStatus = status;
-    m_responseTails = {};
+    m_response.status = status;
 }
 
 void MessageGenerator::updateErrorDsc(const QString &description)
 {
-    m_errorDsc = description;
-    m_responseTails = {};
+    m_response.error = description;
 }
 
 void MessageGenerator::updateVideoAction(int videoAction)

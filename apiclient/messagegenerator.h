@@ -2,11 +2,11 @@
 
 #include "logclock.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <array>
 #include <memory>
 
 class TcpClient;
@@ -71,8 +71,7 @@ private:
                       const QJsonObject &payload, qint64 messageId = 102);
 
     QJsonObject controlResponsePayload() const;
-    // request: index into the table of the four control requests answered.
-    void sendControlResponse(int request, qint64 messageId);
+    void sendControlResponse(const QString &responseName, qint64 messageId);
 
     static QJsonObject meterCounterPayload(const QString &val, const QString &unit, bool isLateral);
     static QJsonObject objectValuePayload(const QString &obj, const QString &val);
@@ -83,12 +82,23 @@ private:
     std::unique_ptr<TcpClient> m_client;
     bool m_connected = false;
     bool m_ignoreMessage = false;
-    bool m_msgStatus = true;
-    int m_errorCode = 0;
-    QString m_errorDsc;
+    // What the tester set for the answers to control requests.
+    struct ResponseValues
+    {
+        bool status = true;
+        int errorCode = 0;
+        QString error;
+
+        bool operator==(const ResponseValues &other) const
+        {
+            return status == other.status && errorCode == other.errorCode && error == other.error;
+        }
+    };
+    ResponseValues m_response;
     int m_videoAction = 0;
     LogClock m_logClock;
-    // Each response's bytes after its id, as the JSON writer made them for the
-    // current status, code and text; emptied when one of them changes.
-    std::array<QByteArray, 4> m_responseTails;
+    // Each response's bytes after its id, as the JSON writer made them for
+    // the values they were made for.
+    ResponseValues m_responseTailsMadeFor;
+    QHash<QString, QByteArray> m_responseTails;
 };
