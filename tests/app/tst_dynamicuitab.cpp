@@ -26,12 +26,9 @@ Window {
 )";
 
 // The tab's console lines, whole, as the message handler sees them.
-QStringList capturedCriticals;
-
-void captureCriticals(QtMsgType type, const QMessageLogContext &, const QString &message)
+bool isCritical(QtMsgType type, const QString &)
 {
-    if (type == QtCriticalMsg)
-        capturedCriticals << message;
+    return type == QtCriticalMsg;
 }
 
 // Drops the blanks and line breaks that stand outside strings: what a compact
@@ -68,7 +65,6 @@ class tst_DynamicUiTab : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void cleanupTestCase();
     void panelMessage_data();
     void panelMessage();
@@ -118,11 +114,6 @@ void tst_DynamicUiTab::initTestCase()
     QVERIFY(item(QStringLiteral("isEnabledSwitch"))->property("checked").toBool());
     QVERIFY(sendButton->isEnabled());
     QVERIFY(item(QStringLiteral("dynamicUiIp"))->property("readOnly").toBool());
-}
-
-void tst_DynamicUiTab::init()
-{
-    capturedCriticals.clear();
 }
 
 void tst_DynamicUiTab::cleanupTestCase()
@@ -181,9 +172,10 @@ void tst_DynamicUiTab::panelMessage()
     QFETCH(QString, expected);
 
     setPanels(left, right, bottom);
+    LogCapture criticals(isCritical);
     QuickTree::click(item(QStringLiteral("sendConfigButtion")));
     QCOMPARE(QString::fromUtf8(receive()), expected);
-    QVERIFY(capturedCriticals.isEmpty());
+    QCOMPARE(criticals.messages(), QStringList());
 }
 
 void tst_DynamicUiTab::defaultsMessage()
@@ -226,10 +218,11 @@ void tst_DynamicUiTab::parseError()
     QFETCH(QString, line);
 
     setPanels(left, right, bottom);
-    const QtMessageHandler previous = qInstallMessageHandler(captureCriticals);
-    QuickTree::click(item(QStringLiteral("sendConfigButtion")));
-    qInstallMessageHandler(previous);
-    QCOMPARE(capturedCriticals, QStringList { line });
+    {
+        LogCapture criticals(isCritical);
+        QuickTree::click(item(QStringLiteral("sendConfigButtion")));
+        QCOMPARE(criticals.messages(), QStringList { line });
+    }
     QCOMPARE(item(QStringLiteral("leftPanel"))->property("config").toString(), left);
 
     // Messages arrive in order, so the next one received shows that the failed press sent nothing.

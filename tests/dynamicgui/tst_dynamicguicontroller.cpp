@@ -1,9 +1,12 @@
 #include "defaultpanelconfigs.h"
 #include "dynamicguicontroller.h"
+#include "logcapture.h"
 
 #include <QtTest>
 
 #include <zmq.hpp>
+
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -49,14 +52,6 @@ private:
     zmq::socket_t m_socket;
 };
 
-QStringList warnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        warnings.append(message);
-}
-
 QString expectedWarning(const char *operation, const QString &endpoint, int error)
 {
     return QStringLiteral("DynamicGuiController::%1 \"%2\" failed: ZeroMQ error %3 \"%4\"")
@@ -93,18 +88,20 @@ private slots:
     void withoutSocketEveryCallIsRefused();
 
 private:
-    QtMessageHandler m_previousHandler = nullptr;
+    QStringList warnings() const { return m_log->messages(QtWarningMsg); }
+
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_DynamicGuiController::init()
 {
-    warnings.clear();
-    m_previousHandler = qInstallMessageHandler(collectWarnings);
+    m_log = std::make_unique<LogCapture>(
+            [](QtMsgType type, const QString &) { return type == QtWarningMsg; });
 }
 
 void tst_DynamicGuiController::cleanup()
 {
-    qInstallMessageHandler(m_previousHandler);
+    m_log.reset();
 }
 
 void tst_DynamicGuiController::qmlInterface()
@@ -149,7 +146,7 @@ void tst_DynamicGuiController::enabledFollowsTheEndpoint()
     controller.disable(QStringLiteral("127.0.0.1"));
     QVERIFY(!controller.isEnabled());
     QCOMPARE(changed.count(), 2);
-    QCOMPARE(warnings.size(), 3);
+    QCOMPARE(warnings().size(), 3);
 }
 
 void tst_DynamicGuiController::deliversOneFramePerSend_data()
@@ -175,7 +172,7 @@ void tst_DynamicGuiController::deliversOneFramePerSend()
     controller.send(text);
 
     QCOMPARE(host.receive(), QList<QByteArray>{bytes});
-    QCOMPARE(warnings, QStringList());
+    QCOMPARE(warnings(), QStringList());
 }
 
 void tst_DynamicGuiController::sendsArriveInOrder()
@@ -198,7 +195,7 @@ void tst_DynamicGuiController::hostNameIsPassedOn()
     controller.send(QStringLiteral("by name"));
 
     QCOMPARE(host.receive(), QList<QByteArray>{"by name"});
-    QCOMPARE(warnings, QStringList());
+    QCOMPARE(warnings(), QStringList());
 }
 
 void tst_DynamicGuiController::sendBeforeHostBindsArrivesLater()
@@ -209,7 +206,7 @@ void tst_DynamicGuiController::sendBeforeHostBindsArrivesLater()
 
     Host host;
     QCOMPARE(host.receive(), QList<QByteArray>{"queued"});
-    QCOMPARE(warnings, QStringList());
+    QCOMPARE(warnings(), QStringList());
 }
 
 void tst_DynamicGuiController::disableStopsDelivery()
@@ -226,7 +223,7 @@ void tst_DynamicGuiController::disableStopsDelivery()
     controller.send(QStringLiteral("after"));
 
     QCOMPARE(host.receive(), QList<QByteArray>{"after"});
-    QCOMPARE(warnings, QStringList());
+    QCOMPARE(warnings(), QStringList());
 }
 
 void tst_DynamicGuiController::refusedEnableConnectsNothing_data()
@@ -244,14 +241,14 @@ void tst_DynamicGuiController::refusedEnableConnectsNothing()
     Host host;
     DynamicGuiController controller;
     controller.enable(ip);
-    QCOMPARE(warnings, QStringList{expectedWarning("enable", "tcp://" + ip + ":52943", EINVAL)});
+    QCOMPARE(warnings(), QStringList{expectedWarning("enable", "tcp://" + ip + ":52943", EINVAL)});
 
     // Had the refused endpoint been connected, this would be queued and arrive first.
     controller.send(QStringLiteral("refused"));
     controller.enable(QStringLiteral("127.0.0.1"));
     controller.send(QStringLiteral("accepted"));
     QCOMPARE(host.receive(), QList<QByteArray>{"accepted"});
-    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings().size(), 1);
 }
 
 void tst_DynamicGuiController::refusedDisableKeepsConnection_data()
@@ -270,11 +267,11 @@ void tst_DynamicGuiController::refusedDisableKeepsConnection()
     DynamicGuiController controller;
     controller.enable(QStringLiteral("127.0.0.1"));
     controller.disable(ip);
-    QCOMPARE(warnings, QStringList{expectedWarning("disable", "tcp://" + ip + ":52943", ENOENT)});
+    QCOMPARE(warnings(), QStringList{expectedWarning("disable", "tcp://" + ip + ":52943", ENOENT)});
 
     controller.send(QStringLiteral("still connected"));
     QCOMPARE(host.receive(), QList<QByteArray>{"still connected"});
-    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings().size(), 1);
 }
 
 void tst_DynamicGuiController::sendWithoutHostReturns_data()
@@ -298,7 +295,7 @@ void tst_DynamicGuiController::sendWithoutHostReturns()
         controller.enable(QStringLiteral("127.0.0.1"));
     for (int i = 0; i < sends; ++i)
         controller.send(QStringLiteral("nobody listens"));
-    QCOMPARE(warnings, QStringList());
+    QCOMPARE(warnings(), QStringList());
 }
 
 void tst_DynamicGuiController::destructionDropsUndelivered()
@@ -310,7 +307,7 @@ void tst_DynamicGuiController::destructionDropsUndelivered()
         controller.send(QStringLiteral("undelivered 1"));
         controller.send(QStringLiteral("undelivered 2"));
     }
-    QCOMPARE(warnings, QStringList());
+    QCOMPARE(warnings(), QStringList());
 }
 
 void tst_DynamicGuiController::withoutSocketEveryCallIsRefused()
@@ -326,17 +323,17 @@ void tst_DynamicGuiController::withoutSocketEveryCallIsRefused()
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
 
     const QString emfile = QString::fromLocal8Bit(zmq_strerror(EMFILE));
-    QCOMPARE(warnings, QStringList{QStringLiteral("DynamicGuiController: creating the ZeroMQ socket "
+    QCOMPARE(warnings(), QStringList{QStringLiteral("DynamicGuiController: creating the ZeroMQ socket "
                                                   "failed: ZeroMQ error %1 \"%2\"")
                                        .arg(EMFILE)
                                        .arg(emfile)});
 
-    warnings.clear();
+    m_log->clear();
     controller->enable(QStringLiteral("127.0.0.1"));
     controller->send(QStringLiteral("nowhere"));
     controller->disable(QStringLiteral("127.0.0.1"));
     const QString notSocket = QString::fromLocal8Bit(zmq_strerror(ENOTSOCK));
-    QCOMPARE(warnings,
+    QCOMPARE(warnings(),
              QStringList({expectedWarning("enable", "tcp://127.0.0.1:52943", ENOTSOCK),
                           QStringLiteral("DynamicGuiController::send failed: ZeroMQ error %1 \"%2\"")
                               .arg(ENOTSOCK)

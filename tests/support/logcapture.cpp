@@ -54,6 +54,14 @@ QStringList LogCapture::categorizedLines() const
     return result;
 }
 
+QStringList LogCapture::messages() const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries)
+        result << entry.message;
+    return result;
+}
+
 QStringList LogCapture::messages(QtMsgType type) const
 {
     QStringList result;

@@ -28,6 +28,8 @@ public:
     QStringList lines(QtMsgType type) const;
     // Every message as "<category>: <message>", in the order written.
     QStringList categorizedLines() const;
+    // Every message kept, of every category and type, in the order written.
+    QStringList messages() const;
     // The messages of the type, of every category.
     QStringList messages(QtMsgType type) const;
     void clear() { m_entries.clear(); }

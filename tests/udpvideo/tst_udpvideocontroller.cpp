@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "rtpreceiver.h"
 #include "udpvideocontroller.h"
 
@@ -6,13 +7,6 @@
 #include <memory>
 
 namespace {
-
-QStringList *messages = nullptr;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    messages->append(message);
-}
 
 QString fill(QString text, const QString &port, const QString &file)
 {
@@ -40,7 +34,9 @@ private slots:
     void refusedTargetStartsNothing();
 
 private:
-    QStringList m_messages;
+    QStringList messages() const { return m_log->messages(); }
+
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_UdpVideoController::initTestCase()
@@ -51,15 +47,12 @@ void tst_UdpVideoController::initTestCase()
 
 void tst_UdpVideoController::init()
 {
-    m_messages.clear();
-    messages = &m_messages;
-    qInstallMessageHandler(captureMessage);
+    m_log = std::make_unique<LogCapture>();
 }
 
 void tst_UdpVideoController::cleanup()
 {
-    qInstallMessageHandler(nullptr);
-    messages = nullptr;
+    m_log.reset();
 }
 
 void tst_UdpVideoController::streamsTestPicture_data()
@@ -94,7 +87,7 @@ void tst_UdpVideoController::streamsTestPicture()
     QVERIFY2(receiver.waitForFrames(3), qPrintable(QStringLiteral("%1 datagrams").arg(receiver.datagramCount())));
     QCOMPARE(receiver.firstFault(), QString());
     QCOMPARE(receiver.pictureSize(), QSize(1280, 720));
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(messages(), QStringList());
 
     controller.stop();
     QVERIFY(!controller.isRunning());
@@ -210,10 +203,10 @@ void tst_UdpVideoController::refusedTargetStartsNothing()
     QCOMPARE(runningChanged.count(), 0);
     QVERIFY(receiver.staysSilentFor(300));
     QVERIFY(!QFile::exists(smuggledFile));
-    QCOMPARE(m_messages, QStringList{fill(warning, receiver.port(), smuggledFile)});
+    QCOMPARE(messages(), QStringList{fill(warning, receiver.port(), smuggledFile)});
 
     controller.stop();
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(messages().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_UdpVideoController)
