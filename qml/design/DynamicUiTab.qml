@@ -26,9 +26,9 @@ Rectangle {
             anchors.left: parent.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 20
-            anchors.topMargin: 10
-            anchors.bottomMargin: 10
+            anchors.leftMargin: Design.bigMargin
+            anchors.topMargin: Design.mediumMargin
+            anchors.bottomMargin: Design.mediumMargin
             width: 120
             verticalAlignment: TextInput.AlignVCenter
             text: "127.0.0.1"
