@@ -1,6 +1,7 @@
 #include "testhost.h"
 
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 TestHost::TestHost(const QHostAddress &address, QObject *parent)
     : QObject(parent)
@@ -38,7 +39,18 @@ void TestHost::clearReceived()
 
 bool TestHost::waitForBytes(int size, int timeoutMs)
 {
-    return QTest::qWaitFor([this, size] { return m_received.size() >= size; }, timeoutMs);
+    // Woken by each read rather than polling: QTest::qWaitFor sleeps 10 ms
+    // between looks, which holds a transfer of many megabytes back for seconds.
+    if (m_received.size() >= size)
+        return true;
+    QEventLoop loop;
+    connect(this, &TestHost::receivedChanged, &loop, [&] {
+        if (m_received.size() >= size)
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return m_received.size() >= size;
 }
 
 void TestHost::write(const QByteArray &bytes)
