@@ -10,7 +10,6 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
 
     Startup::registerQmlTypes();
-    Startup::registerMessageLogType();
 
     QQmlApplicationEngine engine;
     Startup::addImportPaths(engine);

@@ -18,10 +18,6 @@ void registerQmlTypes()
     qmlRegisterType<DynamicGuiController>("io.qt.DynamicGuiController", 1, 0, "DynamicGuiController");
     qmlRegisterType<UdpVideoController>("io.qt.UdpVideoController", 1, 0, "UdpVideoController");
     qmlRegisterType<PluginLoader>("io.qt.PluginLoader", 1, 0, "PluginLoader");
-}
-
-void registerMessageLogType()
-{
     qmlRegisterType<MessageLogModel>("io.qt.MessageLogModel", 1, 0, "MessageLogModel");
 }
 

@@ -8,11 +8,9 @@ class QUrl;
 // runs exactly what the program runs.
 namespace Startup {
 
-// The four controller types, each in a module of its own ("io.qt.<Class>" 1.0).
+// The four controller types and the message log's model, each in a module of
+// its own ("io.qt.<Class>" 1.0).
 void registerQmlTypes();
-
-// The message log's model, in a module of its own ("io.qt.MessageLogModel" 1.0).
-void registerMessageLogType();
 
 // ":/qml/..." match only resources registered later (plugin resource files);
 // the built-in modules are found through "qrc:/".

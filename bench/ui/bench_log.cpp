@@ -348,7 +348,6 @@ int main(int argc, char *argv[])
     }
     QGuiApplication app(argc, argv);
     Startup::registerQmlTypes();
-    Startup::registerMessageLogType();
     QQmlApplicationEngine engine;
     Startup::addImportPaths(engine);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));

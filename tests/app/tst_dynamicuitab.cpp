@@ -96,7 +96,6 @@ void tst_DynamicUiTab::initTestCase()
     }
 
     Startup::registerQmlTypes();
-    Startup::registerMessageLogType();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     Startup::addImportPaths(*m_engine);
     m_engine->loadData(tabDocument);

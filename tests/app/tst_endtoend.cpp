@@ -51,7 +51,6 @@ private:
 void tst_EndToEnd::initTestCase()
 {
     Startup::registerQmlTypes();
-    Startup::registerMessageLogType();
 }
 
 void tst_EndToEnd::init()

@@ -39,7 +39,6 @@ private:
 void tst_Startup::initTestCase()
 {
     Startup::registerQmlTypes();
-    Startup::registerMessageLogType();
     m_engine = std::make_unique<QQmlEngine>();
     Startup::addImportPaths(*m_engine);
 }
@@ -51,7 +50,7 @@ void tst_Startup::typesFromTheirOwnModules_data()
     QTest::addColumn<bool>("creatable");
 
     const QStringList types { "MessageGenerator", "DynamicGuiController", "UdpVideoController",
-                              "PluginLoader" };
+                              "PluginLoader", "MessageLogModel" };
     for (const QString &type : types) {
         QTest::addRow("%s from its module", qPrintable(type))
             << QStringLiteral("io.qt.%1 1.0").arg(type) << type << true;

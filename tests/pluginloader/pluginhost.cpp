@@ -22,7 +22,7 @@ QVariant call(QObject *root, const char *function, const QVariant &argument = {}
 
 PluginHost::PluginHost()
 {
-    Startup::registerMessageLogType();
+    Startup::registerQmlTypes();
     Startup::addImportPaths(m_engine);
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/PluginHost.qml")));
     m_root.reset(component.create());

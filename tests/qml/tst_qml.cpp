@@ -51,7 +51,6 @@ public slots:
     void applicationAvailable()
     {
         Startup::registerQmlTypes();
-        Startup::registerMessageLogType();
 
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
         qmlRegisterType<TestHost>("ClientSimTest", 1, 0, "TestHost");
