@@ -131,7 +131,7 @@ void MessageGenerator::onMessageReceived(const QString &message)
 
     const QJsonObject header = QJsonDocument::fromJson(message.toUtf8())
                                        .object().value(QLatin1String("header")).toObject();
-    if (header.value(QLatin1String("messageType")).toString() != QLatin1String("CONTROL"))
+    if (header.value(QLatin1String("messageType")).toString() != controlMessageType)
         return;
 
     const QString name = header.value(QLatin1String("messageName")).toString();

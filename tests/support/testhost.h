@@ -21,7 +21,6 @@ class TestHost : public QObject
 
 public:
     explicit TestHost(const QHostAddress &address = QHostAddress::LocalHost, QObject *parent = nullptr);
-    explicit TestHost(QObject *parent) : TestHost(QHostAddress::LocalHost, parent) {}
 
     bool isListening() const { return m_server.isListening(); }
     int port() const { return m_server.serverPort(); }
