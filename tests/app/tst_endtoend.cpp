@@ -259,9 +259,7 @@ void tst_EndToEnd::connectAnnounceAndAnswer()
 
     // The log holds the request, newest line on top and each line ended by a
     // line feed, and draws it.
-    QQuickItem *log = QuickTree::findItem(content(), [](QQuickItem *item) {
-        return item->objectName() == QLatin1String("messagesBox");
-    });
+    QQuickItem *log = QuickTree::byObjectName(content(), QStringLiteral("messagesBox"));
     QVERIFY(log);
     const auto logText = [log] {
         QVariant text;
