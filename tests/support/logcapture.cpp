@@ -26,24 +26,11 @@ LogCapture::~LogCapture()
     QLoggingCategory::setFilterRules(QString());
 }
 
-QStringList LogCapture::lines() const
-{
-    QStringList result;
-    for (const Entry &entry : m_entries) {
-        if (entry.category == QLatin1String("default"))
-            result << entry.message;
-    }
-    return result;
-}
-
 QStringList LogCapture::lines(QtMsgType type) const
 {
-    QStringList result;
-    for (const Entry &entry : m_entries) {
-        if (entry.type == type && entry.category == QLatin1String("default"))
-            result << entry.message;
-    }
-    return result;
+    return select([type](const Entry &entry) {
+        return entry.type == type && entry.category == QLatin1String("default");
+    });
 }
 
 QStringList LogCapture::categorizedLines() const
@@ -56,17 +43,19 @@ QStringList LogCapture::categorizedLines() const
 
 QStringList LogCapture::messages() const
 {
-    QStringList result;
-    for (const Entry &entry : m_entries)
-        result << entry.message;
-    return result;
+    return select([](const Entry &) { return true; });
 }
 
 QStringList LogCapture::messages(QtMsgType type) const
 {
+    return select([type](const Entry &entry) { return entry.type == type; });
+}
+
+QStringList LogCapture::select(const std::function<bool(const Entry &)> &matches) const
+{
     QStringList result;
     for (const Entry &entry : m_entries) {
-        if (entry.type == type)
+        if (matches(entry))
             result << entry.message;
     }
     return result;

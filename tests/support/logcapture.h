@@ -23,8 +23,7 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    // The messages of the "default" category, which our own code writes to.
-    QStringList lines() const;
+    // The messages of the type in the "default" category, which our own code writes to.
     QStringList lines(QtMsgType type) const;
     // Every message as "<category>: <message>", in the order written.
     QStringList categorizedLines() const;
@@ -43,6 +42,7 @@ private:
     };
 
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    QStringList select(const std::function<bool(const Entry &)> &matches) const;
 
     Filter m_keep;
     QList<Entry> m_entries;
