@@ -386,7 +386,7 @@ void tst_MessageGenerator::newValuesWhileConnectedApplyToTheLogOnly()
     QVERIFY(fixture.generator.connected());
     fixture.host.write("still here\n");
     QVERIFY(received.wait());
-    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][10.1.2.3:4242]: still here")));
+    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][127.0.0.1:%1]: still here").arg(fixture.host.port())));
     QCOMPARE(fixture.generator.connected(), true);
 }
 
