@@ -80,14 +80,7 @@ void TcpClient::disconnectFromHost()
         m_socket->abort();
         return;
     }
-    m_readingHeld = false;
-    if (m_outputOpen) {
-        m_outputOpen = false;
-        m_writer.close();
-    }
-    if (m_inputOpen)
-        closeInput();
-    takeLines();
+    endConnection();
 }
 
 void TcpClient::setHost(const QString &host)
@@ -148,15 +141,21 @@ void TcpClient::onBytesWritten()
     }
 }
 
+// The host is gone: what reached the client still goes out, unanswered.
 void TcpClient::onWriteFailed()
 {
-    if (!m_outputOpen)
-        return;
-    m_outputOpen = false;
-    m_writer.close();
+    endConnection();
+}
+
+void TcpClient::endConnection()
+{
     m_readingHeld = false;
-    // What the system received before the failure is still read, up to the
-    // end the socket reports, and goes out unanswered.
+    if (m_outputOpen) {
+        m_outputOpen = false;
+        m_writer.close();
+    }
+    if (m_inputOpen)
+        closeInput();
     takeLines();
 }
 

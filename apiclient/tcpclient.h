@@ -64,6 +64,7 @@ private:
     void onSocketDisconnected();
     void onBytesWritten();
     void onWriteFailed();
+    void endConnection();
     void closeInput();
     void takeLines();
     bool connectionIsOver() const;
