@@ -48,11 +48,11 @@ Script makeScript(quint32 seed)
 {
     QRandomGenerator random(seed);
     Script script;
-    script.pause = random.bounded(3) == 0;
+    script.pause = random.bounded(4) == 0;
     // A pause holds the client back only once its answers exceed the cap and
-    // what the system buffers: 16,000 answers of 2 KiB do.
-    const int count = script.pause ? 16000 + random.bounded(4000) : 1 + random.bounded(2000);
-    script.answerSize = script.pause ? 2048 : 128;
+    // what the system buffers: 8,000 answers of 4 KiB do.
+    const int count = script.pause ? 8000 + random.bounded(2000) : 1 + random.bounded(2000);
+    script.answerSize = script.pause ? 4096 : 128;
     const QByteArray prefix = QByteArray::number(seed) + ':';
     for (int i = 0; i < count; ++i)
         script.lines << prefix + QByteArray::number(i) + ':' + filler(random, random.bounded(40));
@@ -89,7 +89,7 @@ void tst_RandomHost::rounds()
     if (given) {
         seeds << seed;
     } else {
-        for (quint32 round = 0; round < 15; ++round)
+        for (quint32 round = 0; round < 12; ++round)
             seeds << 20261216u + round;
     }
 

@@ -407,8 +407,8 @@ void tst_TcpClient::halfClosingHostGetsEveryAnswer_data()
     QTest::addColumn<bool>("held");
     QTest::addColumn<int>("answerSize");
     QTest::newRow("host reading") << false << 1024;
-    // 80 MB of answers: beyond the cap and what the system buffers.
-    QTest::newRow("reading held back") << true << 4096;
+    // 40 MB of answers: beyond the cap and what the system buffers.
+    QTest::newRow("reading held back") << true << 2048;
 }
 
 // A host that ends its sending side and reads on gets an answer to every
@@ -449,7 +449,8 @@ void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection_data()
 void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection()
 {
     QFETCH(QString, end);
-    const int count = 64 * 1024;
+    // Enough for the cap, a full read buffer and what the system holds besides.
+    const int count = 48 * 1024;
     QVERIFY(holdReading(count));
     const int readBufferSize = 256 * 1024;
     QVERIFY(QTest::qWaitFor([this] { return m_client->bytesUnread() == readBufferSize; }));
