@@ -24,15 +24,31 @@ private slots:
 
 namespace {
 
+// Every item take() gives for the chunks: "L:" and a line, "X:" and a dropped line's length.
+QStringList items(LineFramer &framer, const Chunks &chunks)
+{
+    QStringList taken;
+    for (const QByteArray &chunk : chunks) {
+        framer.append(chunk);
+        QString line;
+        for (;;) {
+            const LineFramer::Taken item = framer.take(line);
+            if (item == LineFramer::Taken::Nothing)
+                break;
+            taken << (item == LineFramer::Taken::Line ? "L:" + line
+                                                      : "X:" + QString::number(framer.droppedLength()));
+        }
+    }
+    return taken;
+}
+
 // Feeds each chunk and takes every line it completes.
 QStringList frame(LineFramer &framer, const Chunks &chunks)
 {
     QStringList lines;
-    for (const QByteArray &chunk : chunks) {
-        framer.append(chunk);
-        QString line;
-        while (framer.takeLine(line))
-            lines << line;
+    for (const QString &item : items(framer, chunks)) {
+        if (item.startsWith(QLatin1String("L:")))
+            lines << item.mid(2);
     }
     return lines;
 }
@@ -119,28 +135,6 @@ void tst_LineFramer::cutAnywhereGivesTheSameLines()
         }
     }
 }
-
-namespace {
-
-// Every item take() gives for the chunks: "L:" and a line, "X:" and a dropped line's length.
-QStringList items(LineFramer &framer, const Chunks &chunks)
-{
-    QStringList taken;
-    for (const QByteArray &chunk : chunks) {
-        framer.append(chunk);
-        QString line;
-        for (;;) {
-            const LineFramer::Taken item = framer.take(line);
-            if (item == LineFramer::Taken::Nothing)
-                break;
-            taken << (item == LineFramer::Taken::Line ? "L:" + line
-                                                      : "X:" + QString::number(framer.droppedLength()));
-        }
-    }
-    return taken;
-}
-
-} // namespace
 
 void tst_LineFramer::oversizedLine_data()
 {
