@@ -136,21 +136,27 @@ void tst_PluginLoaderHost::ignoredMessagesReachNoController()
 {
     QObject *good = controller(QStringLiteral("good"));
     QObject *zero = controller(QStringLiteral("zero"));
-    good->setProperty("reply", QStringLiteral("plugin reply"));
     QSignalSpy logged(m_msgGen.get(), &MessageGenerator::msgReceived);
 
+    // Each line has a reply of its own, so that an answer to the ignored one shows.
+    good->setProperty("reply", QStringLiteral("reply to the ignored line"));
     m_msgGen->setIgnoreMessage(true);
     m_host->write("while ignored\n");
     QVERIFY(logged.wait());
     QCOMPARE(received(good), QStringList());
     QCOMPARE(received(zero), QStringList());
 
+    good->setProperty("reply", QStringLiteral("reply to the handled line"));
     m_msgGen->setIgnoreMessage(false);
     m_host->write("handled again\n");
     QTRY_COMPARE(received(good), QStringList{QStringLiteral("handled again")});
     QCOMPARE(received(zero), QStringList{QStringLiteral("handled again")});
-    // Only the handled line was answered.
-    QTRY_COMPARE(m_host->received(), QByteArray("plugin reply"));
+
+    // Everything sent for the two lines is on its way before this end mark.
+    m_msgGen->sendMessage(QStringLiteral("|"));
+    const QByteArray expected = "reply to the handled line|";
+    QTRY_VERIFY(m_host->received().endsWith('|'));
+    QCOMPARE(m_host->received(), expected);
 }
 
 QTEST_MAIN(tst_PluginLoaderHost)
