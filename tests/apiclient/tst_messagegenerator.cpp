@@ -381,12 +381,15 @@ void tst_MessageGenerator::newValuesWhileConnectedApplyToTheLogOnly()
 {
     ConnectedGenerator fixture;
     QVERIFY(fixture.connect());
+    // Another address and a free port, both on loopback: were the attempt not
+    // refused, it would still not leave the machine.
+    TestHost other;
     QSignalSpy received(&fixture.generator, &MessageGenerator::msgReceived);
-    fixture.generator.connectToHost(QStringLiteral("10.1.2.3"), QStringLiteral("4242"));
+    fixture.generator.connectToHost(QStringLiteral("::1"), other.portText());
     QVERIFY(fixture.generator.connected());
     fixture.host.write("still here\n");
     QVERIFY(received.wait());
-    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][10.1.2.3:4242]: still here")));
+    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][::1:%1]: still here").arg(other.port())));
     QCOMPARE(fixture.generator.connected(), true);
 }
 
