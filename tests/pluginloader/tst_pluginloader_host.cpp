@@ -37,6 +37,7 @@ private slots:
 
 private:
     QObject *controller(const QString &pluginName) const;
+    void expectBeforeEndMark(const QByteArray &bytes);
 
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<MessageGenerator> m_msgGen;
@@ -98,8 +99,7 @@ void tst_PluginLoaderHost::sentMessageReachesHostAsLatin1()
     QFETCH(QByteArray, bytes);
 
     QVERIFY(QMetaObject::invokeMethod(controller(QStringLiteral("good")), "send", Q_ARG(QString, message)));
-    QTRY_COMPARE(m_host->received().size(), bytes.size());
-    QCOMPARE(m_host->received(), bytes);
+    expectBeforeEndMark(bytes);
 }
 
 void tst_PluginLoaderHost::everyLineReachesEveryController()
@@ -107,13 +107,15 @@ void tst_PluginLoaderHost::everyLineReachesEveryController()
     const QStringList lines = {QStringLiteral("not json {"),
                                QStringLiteral(R"({"header":{"messageId":5,"messageName":"X","messageType":"MONITORING"},"payload":{}})"),
                                QString(), QStringLiteral("  spaced  ")};
-    m_host->write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    // A last line marks the end: a line handed on twice or out of place shows before it.
+    m_host->write(lines.join(QLatin1Char('\n')).toUtf8() + "\nend\n");
+    const QStringList expected = lines + QStringList{QStringLiteral("end")};
 
     QObject *good = controller(QStringLiteral("good"));
     QObject *zero = controller(QStringLiteral("zero"));
-    QTRY_COMPARE(received(good).size(), lines.size());
-    QCOMPARE(received(good), lines);
-    QCOMPARE(received(zero), lines);
+    QTRY_VERIFY(received(good).contains(QStringLiteral("end")));
+    QCOMPARE(received(good), expected);
+    QCOMPARE(received(zero), expected);
 }
 
 void tst_PluginLoaderHost::replyGoesOutBeforeControlResponse()
@@ -152,11 +154,15 @@ void tst_PluginLoaderHost::ignoredMessagesReachNoController()
     QTRY_COMPARE(received(good), QStringList{QStringLiteral("handled again")});
     QCOMPARE(received(zero), QStringList{QStringLiteral("handled again")});
 
-    // Everything sent for the two lines is on its way before this end mark.
+    expectBeforeEndMark("reply to the handled line");
+}
+
+// Whatever was sent by mistake up to now is on its way before the end mark.
+void tst_PluginLoaderHost::expectBeforeEndMark(const QByteArray &bytes)
+{
     m_msgGen->sendMessage(QStringLiteral("|"));
-    const QByteArray expected = "reply to the handled line|";
     QTRY_VERIFY(m_host->received().endsWith('|'));
-    QCOMPARE(m_host->received(), expected);
+    QCOMPARE(m_host->received(), bytes + '|');
 }
 
 QTEST_MAIN(tst_PluginLoaderHost)
