@@ -291,7 +291,8 @@ bool MessageLogModel::replace(int serial, int from, int to, const QString &text)
 
 void MessageLogModel::appendPieces(std::deque<Row> &rows, const QString &line, int serial)
 {
-    const int prefix = prefixLength(line);
+    // Most lines are short: no need to look for the prefix.
+    const int prefix = line.size() > pieceLength ? prefixLength(line) : 0;
     if (line.size() <= prefix + pieceLength) {
         rows.push_back({ line, serial, 0 });
         return;

@@ -125,7 +125,8 @@ Item {
             for (var i = 0; i < 200; ++i)
                 box.logNewMessage("line " + i)
             tryCompare(view, "count", 200)
-            view.positionViewAtEnd()
+            // The wheel scrolls the view under the log's selecting mouse area.
+            mouseWheel(view, view.width / 2, view.height / 2, 0, -360)
             tryCompare(view, "atYBeginning", false)
             box.logNewMessage("newest")
             tryCompare(view, "count", 201)
@@ -163,6 +164,8 @@ Item {
             var view = logged(box, ["A", "B"])
             var clicked = shownRow(view, 0)
             mouseClick(clicked, clicked.width - 10, clicked.height / 2)
+            tryCompare(clicked, "cursorVisible", true)
+            compare(clicked.cursorPosition, 1)
             keyClick(Qt.Key_Q)
             logged(box, ["new"])
             keyClick(Qt.Key_Z)
