@@ -147,6 +147,11 @@ void MessageLogModel::copyBetween(int serialA, int offsetA, int serialB, int off
     QGuiApplication::clipboard()->setText(textBetween(serialA, offsetA, serialB, offsetB));
 }
 
+QString MessageLogModel::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
 std::pair<size_t, size_t> MessageLogModel::storeRange(int serial) const
 {
     const auto bySerial = [](const Row &row, int s) { return row.serial < s; };

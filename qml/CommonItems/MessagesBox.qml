@@ -129,6 +129,13 @@ Rectangle {
                 lines.copyBetween(anchorSerial, anchorOffset, cursorSerial, cursorOffset)
         } else if (cursorSerial < 0) {
             return
+        } else if (event.matches(StandardKey.Cut)) {
+            if (hasSelection && anchorSerial === cursorSerial) {
+                lines.copyBetween(anchorSerial, anchorOffset, cursorSerial, cursorOffset)
+                replaceSelection("")
+            }
+        } else if (event.matches(StandardKey.Paste)) {
+            replaceSelection(lines.clipboardText())
         } else if (event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete) {
             if (hasSelection)
                 replaceSelection("")
@@ -308,6 +315,7 @@ Rectangle {
             selectionColor: scrollBar.palette.highlight
             selectedTextColor: scrollBar.palette.highlightedText
 
+            Component.onCompleted: Qt.callLater(showRange)
             onTextChanged: Qt.callLater(showRange)
             onSerialChanged: Qt.callLater(showRange)
             onStartChanged: Qt.callLater(showRange)

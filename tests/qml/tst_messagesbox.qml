@@ -230,6 +230,14 @@ Item {
             keyClick(Qt.Key_X)
             compare(box.wholeText(), "say hello world\nolder line\n")
             compare(box.selectedText(), "hello world\nolder")
+
+            // Within one line, cut and paste work as in a text field.
+            mouseDoubleClickSequence(top, wordX, top.height / 2)
+            keyClick(Qt.Key_X, Qt.ControlModifier)
+            compare(reader.text(), "hello")
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_V, Qt.ControlModifier)
+            compare(box.wholeText(), "say  worldhello\nolder line\n")
         }
 
         // A drag held below the view scrolls it, and selects across the pieces
