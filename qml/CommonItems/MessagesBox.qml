@@ -294,10 +294,15 @@ Rectangle {
             function showRange() {
                 var range = root.rangeIn(serial, start, length, ends)
                 cursorHere = range[2]
-                if (range[0] < 0)
-                    deselect()
-                else
+                // Rows the selection leaves as they are are not touched: a
+                // change of a long piece's selection costs a layout pass.
+                if (range[0] < 0) {
+                    if (selectionStart !== selectionEnd)
+                        deselect()
+                } else if (cursorPosition !== range[1] || selectionStart !== Math.min(range[0], range[1])
+                           || selectionEnd !== Math.max(range[0], range[1])) {
                     select(range[0], range[1])
+                }
             }
 
             width: view.width - scrollBar.width
