@@ -319,6 +319,21 @@ Item {
             compareDrawn(view, ["", "", ""])
         }
 
+        // Rows that come into view, new or reused, draw their part of the selection.
+        function test_selectionDrawnOnRowsScrolledIntoView() {
+            var box = createBox()
+            var lines = []
+            for (var i = 0; i < 300; ++i)
+                lines.push("line " + i)
+            var view = logged(box, lines)
+            var top = shownRow(view, 0)
+            mouseClick(top, 1, top.height / 2)
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            view.positionViewAtEnd()
+            tryVerify(function () { var row = view.itemAtIndex(299); return row !== null && row.selectedText === "line 0" })
+            tryCompare(view.itemAtIndex(298), "selectedText", "line 1")
+        }
+
         Component { id: elsewhereComponent; TextInput { y: 350; width: 100; height: 20 } }
 
         // A very long line is kept whole and shown whole, in pieces that are each
