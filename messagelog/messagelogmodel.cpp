@@ -133,10 +133,10 @@ void MessageLogModel::copyToClipboard()
 
 QString MessageLogModel::textBetween(int serialA, int offsetA, int serialB, int offsetB) const
 {
-    Place a { std::clamp(serialA, 0, m_lineCount - 1), std::max(offsetA, 0) };
-    Place b { std::clamp(serialB, 0, m_lineCount - 1), std::max(offsetB, 0) };
     if (m_rows.empty())
         return {};
+    Place a { std::clamp(serialA, 0, m_lineCount - 1), std::max(offsetA, 0) };
+    Place b { std::clamp(serialB, 0, m_lineCount - 1), std::max(offsetB, 0) };
     if (b.serial > a.serial || (b.serial == a.serial && b.offset < a.offset))
         std::swap(a, b);
     return build(a, b);
@@ -226,18 +226,6 @@ QString MessageLogModel::build(Place top, Place bottom) const
                  top.serial - firstLeftOut, firstLeftOut - bottom.serial + 1);
     }
     return text;
-}
-
-int MessageLogModel::rowOf(int serial, int offset) const
-{
-    const auto [first, last] = storeRange(serial);
-    if (first == last)
-        return -1;
-    // The piece that holds the offset; a cut belongs to the piece after it.
-    size_t store = last - 1;
-    while (store > first && m_rows[store - 1].start <= offset)
-        --store;
-    return int(m_rows.size() - 1 - store);
 }
 
 int MessageLogModel::shownLength(int serial) const

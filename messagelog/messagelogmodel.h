@@ -54,8 +54,6 @@ public:
     Q_INVOKABLE void copyBetween(int serialA, int offsetA, int serialB, int offsetB) const;
     // What a paste puts in, which QML cannot read on its own.
     Q_INVOKABLE QString clipboardText() const;
-    // The row that shows a place, or -1 when no line has that serial.
-    Q_INVOKABLE int rowOf(int serial, int offset) const;
     // The length of a line as drawn: without a trailing carriage return.
     Q_INVOKABLE int shownLength(int serial) const;
     // The bounds of the word (or the run of blanks) at a place.

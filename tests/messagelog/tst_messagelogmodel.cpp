@@ -100,6 +100,7 @@ void tst_MessageLogModel::passesModelTester()
     MessageLogModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(!(model.flags(QModelIndex()) & Qt::ItemIsEditable));
+    QCOMPARE(model.textBetween(0, 0, 0, 5), QString());
     fill(model, { "A", QString(2 * MessageLogModel::pieceLength + 5, QLatin1Char('l')), "B" });
     QVERIFY(model.setData(model.index(0), QStringLiteral("B, edited")));
     QVERIFY(model.replace(1, 3, 4, QStringLiteral("xyz")));
@@ -182,12 +183,9 @@ void tst_MessageLogModel::longLineInPieces()
         QCOMPARE(index.data(MessageLogModel::SerialRole).toInt(), 1);
         QCOMPARE(index.data(MessageLogModel::StartRole).toInt(), start);
         QCOMPARE(index.data(MessageLogModel::EndsRole).toBool(), piece == pieces - 1);
-        QCOMPARE(model.rowOf(1, start), 1 + piece);
         start += rows.at(1 + piece).size();
     }
     QCOMPARE(rows.at(1).size(), std::min(line.size(), prefix.size() + MessageLogModel::pieceLength));
-    QCOMPARE(model.rowOf(1, line.size()), pieces);
-    QCOMPARE(model.rowOf(5, 0), -1);
 }
 
 void tst_MessageLogModel::textBetween_data()
@@ -272,7 +270,6 @@ void tst_MessageLogModel::replaceAcrossPieces()
     QCOMPARE(model.index(1).data().toString(), QStringLiteral("Xbbb"));
     QVERIFY(model.replace(0, 0, 2, QString()));
     QCOMPARE(model.index(1).data(MessageLogModel::StartRole).toInt(), cut - 2);
-    QCOMPARE(model.rowOf(0, cut - 2), 1);
     QCOMPARE(model.text(), line.mid(2).insert(cut - 2, QLatin1Char('X')) + QLatin1Char('\n'));
     QCOMPARE(model.shownLength(0), line.size() - 1);
 }
