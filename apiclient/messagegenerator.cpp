@@ -44,10 +44,15 @@ qint64 readMessageId(const QJsonValue &value)
     return qint64(id);
 }
 
+// A text that gives no number JSON can carry gives 0: one that doesn't convert,
+// one out of the range of a double ("1e400"), and "inf" or "nan", which convert
+// but which the JSON writer would send as null where the host reads a number.
 double decimalTextToDouble(QString text)
 {
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return text.toDouble();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
 }
 
 } // namespace

@@ -8,16 +8,30 @@
 
 // The lines of the message log, newest first, kept for the life of the model.
 // Lines are taken in at most once per frame, so a burst costs one insertion.
-// A long line is held as several rows (pieces of at most pieceLength
-// characters), so that a view lays out only the pieces it shows; the whole
-// text joins them again. Lives in the GUI thread; nothing is locked.
+// A line longer than pieceLength characters (its "[time][host:port]: " prefix
+// not counted) is held as several rows, cut between grapheme clusters, so that
+// a view lays out only the pieces it shows.
+//
+// A place in the text is a line's serial (its place in arrival order, 0 for
+// the first line; rows inserted on top never change it) and an offset in that
+// line, where the offset one past the line's length stands after its line
+// feed. Ranges between two places read as the same stretch of wholeText()
+// would. Lives in the GUI thread; nothing is locked.
 class MessageLogModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int lineCount READ lineCount NOTIFY linesAdded)
 
 public:
-    static constexpr int pieceLength = 1000;
+    enum Role {
+        LineRole = Qt::DisplayRole,
+        SerialRole = Qt::UserRole + 1,
+        StartRole,
+        ShownRole,
+        EndsRole,
+    };
+
+    static constexpr int pieceLength = 10000;
 
     explicit MessageLogModel(QObject *parent = nullptr);
 
@@ -35,6 +49,24 @@ public:
     Q_INVOKABLE QString text();
     Q_INVOKABLE void copyToClipboard();
 
+    // The text between two places, in the order shown, whichever comes first.
+    Q_INVOKABLE QString textBetween(int serialA, int offsetA, int serialB, int offsetB) const;
+    Q_INVOKABLE void copyBetween(int serialA, int offsetA, int serialB, int offsetB) const;
+    // What a paste puts in, which QML cannot read on its own.
+    Q_INVOKABLE QString clipboardText() const;
+    // The length of a line as drawn: without a trailing carriage return.
+    Q_INVOKABLE int shownLength(int serial) const;
+    // The bounds of the word (or the run of blanks) at a place.
+    Q_INVOKABLE int wordStart(int serial, int offset) const;
+    Q_INVOKABLE int wordEnd(int serial, int offset) const;
+    // Replaces [from, to) of a line with text. Only within one row: a range
+    // across the cut between two pieces is left as it is (returns false).
+    Q_INVOKABLE bool replace(int serial, int from, int to, const QString &text);
+
+    // Copies longer than this keep the newest lines that fit. Large enough
+    // for any QString by default; tests lower it.
+    void setCopyLimit(qsizetype limit) { m_copyLimit = limit; }
+
 signals:
     // After a batch of new lines went in on top.
     void linesAdded();
@@ -43,14 +75,27 @@ private:
     struct Row
     {
         QString text;
-        // The last piece of its line: a line feed follows it in the whole text.
-        bool endsLine = true;
+        int serial = 0;
+        // Offset of this piece within its line.
+        int start = 0;
+    };
+
+    struct Place
+    {
+        int serial;
+        int offset;
     };
 
     void flush();
     size_t storeIndex(int row) const { return m_rows.size() - 1 - size_t(row); }
+    bool endsLine(size_t store) const { return store == 0 || m_rows[store - 1].serial != m_rows[store].serial; }
+    // Store indexes of the first and one before the last piece of a line,
+    // in store order (the line's last piece has the lowest index).
+    std::pair<size_t, size_t> storeRange(int serial) const;
+    QString lineText(int serial) const;
+    QString build(Place top, Place bottom) const;
 
-    static void appendPieces(std::deque<Row> &rows, const QString &line);
+    static void appendPieces(std::deque<Row> &rows, const QString &line, int serial);
 
     // Oldest row first, so that new lines are appended; rows are shown in
     // reverse. A deque grows without moving the rows it holds.
@@ -58,4 +103,5 @@ private:
     QStringList m_pending;
     QTimer m_flushTimer;
     int m_lineCount = 0;
+    qsizetype m_copyLimit;
 };

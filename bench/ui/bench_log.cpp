@@ -7,8 +7,11 @@
 #include "messagelogmodel.h"
 #include "startup.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -332,6 +335,33 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName)
     return nullptr;
 }
 
+void sendMouse(QQuickWindow *window, QEvent::Type type, QQuickItem *item, QPointF at, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPointF scenePos = item->mapToScene(at);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, scenePos, scenePos, window->mapToGlobal(scenePos.toPoint()), Qt::LeftButton, buttons,
+                      modifiers);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+void sendKey(QQuickWindow *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+// The GUI thread's wall time for Ctrl+C, which copies synchronously.
+double timedCopy(QQuickWindow *window)
+{
+    QGuiApplication::clipboard()->clear();
+    QElapsedTimer clock;
+    clock.start();
+    sendKey(window, Qt::Key_C, Qt::ControlModifier);
+    return clock.nsecsElapsed() / 1e6;
+}
+
 QString fillLine(int n)
 {
     QString line = QStringLiteral("fill line %1 ").arg(n, 7, 10, QLatin1Char('0'));
@@ -462,6 +492,60 @@ int main(int argc, char *argv[])
         }
     }
 
+    // A drag from the top row to the 1,000th: pressed on the first, the view
+    // scrolled while held (as the wheel or the edge would), released on the
+    // last; then Ctrl+C, timed.
+    window->requestActivate();
+    QMetaObject::invokeMethod(view, "positionViewAtBeginning");
+    const auto rowItem = [view](int row) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+        return item;
+    };
+    const int dragRows = 1000;
+    QQuickItem *firstRow = rowItem(0);
+    sendMouse(window, QEvent::MouseButtonPress, firstRow, { 2, 2 });
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, dragRows - 1), Q_ARG(int, 0));
+    QQuickItem *lastRow = rowItem(dragRows - 1);
+    const QPointF lastPoint(lastRow->width() - 10, 2);
+    sendMouse(window, QEvent::MouseMove, lastRow, lastPoint);
+    sendMouse(window, QEvent::MouseButtonRelease, lastRow, lastPoint);
+    std::vector<double> dragCopies;
+    for (int round = 0; round < 21; ++round)
+        dragCopies.push_back(timedCopy(window));
+    const int draggedLines = QGuiApplication::clipboard()->text().count(QLatin1Char('\n')) + 1;
+
+    // Ctrl+A then Ctrl+C with the log as it stands (just over 1,000,000 lines):
+    // the time of each and the heap that stays once the clipboard holds the copy.
+    QGuiApplication::clipboard()->clear();
+    std::vector<double> selectAllCopies;
+    std::vector<double> heapKeptMb;
+    std::vector<double> heapAfterClearMb;
+    QElapsedTimer selectAllClock;
+    for (int round = 0; round < 5; ++round) {
+        QGuiApplication::clipboard()->clear();
+        malloc_trim(0);
+        const size_t heapBefore = heapInUse();
+        selectAllClock.start();
+        sendKey(window, Qt::Key_A, Qt::ControlModifier);
+        sendKey(window, Qt::Key_C, Qt::ControlModifier);
+        selectAllCopies.push_back(selectAllClock.nsecsElapsed() / 1e6);
+        malloc_trim(0);
+        heapKeptMb.push_back((double(heapInUse()) - double(heapBefore)) / 1e6);
+        if (round == 4)
+            break;
+        QGuiApplication::clipboard()->clear();
+        malloc_trim(0);
+        heapAfterClearMb.push_back((double(heapInUse()) - double(heapBefore)) / 1e6);
+    }
+    const qsizetype copiedChars = QGuiApplication::clipboard()->text().size();
+    const int linesAtSelectAll = model->lineCount();
+    QGuiApplication::clipboard()->clear();
+    // A click in the log ends the selection before the flood.
+    QMetaObject::invokeMethod(view, "positionViewAtBeginning");
+    sendMouse(window, QEvent::MouseButtonPress, rowItem(0), { 2, 2 });
+    sendMouse(window, QEvent::MouseButtonRelease, rowItem(0), { 2, 2 });
+
     // One line of 500,000 characters, from the call to the frame that shows its start.
     framesAtFlush = -1;
     const size_t heapBeforeLongLine = heapInUse();
@@ -507,8 +591,17 @@ int main(int argc, char *argv[])
                 p99AtZero > 0 ? p99At100k / p99AtZero : 0);
     std::printf("  heap per stored %d-character line at 1,000,000 lines: %.0f bytes (target: at most 600)\n",
                 lineLength, heapPerLineAtMillion);
-    std::printf("  one 500,000-character line: %.2f ms of GUI-thread time to its frame, %.1f MB of heap\n",
+    std::printf("  one 500,000-character line: %.2f ms of GUI-thread time to its frame (target: at most 50), "
+                "%.1f MB of heap\n",
                 longLineMs, longLineHeapMb);
+    std::printf("  Ctrl+C of a drag over %d lines, %zu rounds: median %.2f ms, 99th percentile %.2f ms "
+                "(target: at most 100)\n",
+                draggedLines, dragCopies.size(), quantile(dragCopies, 0.5), quantile(dragCopies, 0.99));
+    std::printf("  Ctrl+A then Ctrl+C at %d lines (%lld characters), %zu rounds: median %.0f ms, worst %.0f ms; "
+                "heap kept with the copy on the clipboard: median %.0f MB, once the clipboard let it go: %.0f MB\n",
+                linesAtSelectAll, static_cast<long long>(copiedChars), selectAllCopies.size(),
+                quantile(selectAllCopies, 0.5), quantile(selectAllCopies, 1.0), quantile(heapKeptMb, 0.5),
+                quantile(heapAfterClearMb, 0.5));
     std::printf("  control round trip, %d requests back to back, %d paired rounds: program %.0f/s, bare responder %.0f/s (medians)\n",
                 roundTripRequests, roundTripRounds, quantile(programRates, 0.5), quantile(bareRates, 0.5));
     std::printf("  program / bare responder, median of the rounds: %.3f (target: at least 0.15)\n", quantile(ratios, 0.5));

@@ -13,6 +13,7 @@ private slots:
     void cleanup();
     void timeOfDay_data();
     void timeOfDay();
+    void keepsASecondsText();
     void followsAZoneChangeWithinTheSecond();
 
 private:
@@ -53,7 +54,7 @@ void tst_LogClock::timeOfDay_data()
     QTest::newRow("the last millisecond before the epoch") << QList<qint64>{-1} << QStringList{"23:59:59"};
     QTest::newRow("across the epoch") << QList<qint64>{-1001, -1000, -1, 0, 1000}
                                       << QStringList{"23:59:58", "23:59:59", "23:59:59", "00:00:00", "00:00:01"};
-    QTest::newRow("a second's text kept, the next one new")
+    QTest::newRow("within a second, then the next")
             << QList<qint64>{1765800000000, 1765800000999, 1765800001000}
             << QStringList{"12:00:00", "12:00:00", "12:00:01"};
     QTest::newRow("back in time") << QList<qint64>{1765800001000, 1765800000500}
@@ -70,6 +71,17 @@ void tst_LogClock::timeOfDay()
     for (qint64 instant : instants)
         seen << clock.timeOfDay(instant);
     QCOMPARE(seen, texts);
+}
+
+// The text is made once per second: the rest of the second shares it, and
+// only the sharing shows that the zone's conversion was not run again.
+void tst_LogClock::keepsASecondsText()
+{
+    LogClock clock;
+    const qint64 noon = 1765800000000;
+    const QString first = clock.timeOfDay(noon);
+    const QString sameSecond = clock.timeOfDay(noon + 999);
+    QCOMPARE(sameSecond.constData(), first.constData());
 }
 
 void tst_LogClock::followsAZoneChangeWithinTheSecond()

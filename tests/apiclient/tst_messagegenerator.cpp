@@ -85,7 +85,7 @@ private slots:
     void defaultArguments_data();
     void defaultArguments();
     void ipv6Address();
-    void newValuesWhileConnectedApplyToTheLogOnly();
+    void refusedConnectKeepsTheConnection();
     void destructionClosesTheConnection();
     void connectReplacesAHangingAttempt();
 };
@@ -377,16 +377,21 @@ void tst_MessageGenerator::ipv6Address()
     QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][::1:%1]: m").arg(host.port())));
 }
 
-void tst_MessageGenerator::newValuesWhileConnectedApplyToTheLogOnly()
+void tst_MessageGenerator::refusedConnectKeepsTheConnection()
 {
     ConnectedGenerator fixture;
     QVERIFY(fixture.connect());
+    // Another address and a free port, both on loopback: were the attempt not
+    // refused, it would still not leave the machine.
+    TestHost other;
     QSignalSpy received(&fixture.generator, &MessageGenerator::msgReceived);
-    fixture.generator.connectToHost(QStringLiteral("10.1.2.3"), QStringLiteral("4242"));
+    fixture.generator.connectToHost(QStringLiteral("::1"), other.portText());
     QVERIFY(fixture.generator.connected());
     fixture.host.write("still here\n");
     QVERIFY(received.wait());
+    // Lines name the connection they came on, not the values of the refused attempt.
     QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][127.0.0.1:%1]: still here").arg(fixture.host.port())));
+    QCOMPARE(other.connections(), 0);
     QCOMPARE(fixture.generator.connected(), true);
 }
 

@@ -175,6 +175,32 @@ void tst_OutgoingMessages::wireBytes_data()
     row("inclination abc", [](G &g) { g.sendInclinationValue("abc", ""); },
         envelope("MONITORING", incl, R"({"unit":"","value":0})"));
 
+    // The same for both senders: what JSON can't carry as a number is sent as 0,
+    // the extremes that it can carry are kept.
+    const struct
+    {
+        const char *text;
+        const char *value;
+    } decimals[] = {
+        {"1e400", "0"},
+        {"-1e400", "0"},
+        {"1,8e308", "0"},
+        {"inf", "0"},
+        {"-inf", "0"},
+        {"nan", "0"},
+        {"1e-400", "0"},
+        {"1.7976931348623157e308", "1.7976931348623157e+308"},
+        {"-2,5e3", "-2500"},
+    };
+    for (const auto &decimal : decimals) {
+        const QString text = QString::fromLatin1(decimal.text);
+        const QByteArray value = decimal.value;
+        row(qPrintable("meter " + text), [text](G &g) { g.sendMeterCounterValue(text, "m", true); },
+            envelope("MONITORING", meter, R"({"isLateral":true,"unit":"m","value":)" + value + "}"));
+        row(qPrintable("inclination " + text), [text](G &g) { g.sendInclinationValue(text, "deg"); },
+            envelope("MONITORING", incl, R"({"unit":"deg","value":)" + value + "}"));
+    }
+
     row("monitoring visibility", [](G &g) { g.sendMonitoringMessage("DYNAMIC_UI_VISIBILITY_IND", QVariantMap{{"visible", true}}); },
         envelope("MONITORING", "DYNAMIC_UI_VISIBILITY_IND", R"({"visible":true})"));
     row("monitoring not a map", [](G &g) { g.sendMonitoringMessage("SHOW_NOTIFICATION_IND", "text"); },

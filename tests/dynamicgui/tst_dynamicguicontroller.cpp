@@ -1,4 +1,3 @@
-#include "defaultpanelconfigs.h"
 #include "dynamicguicontroller.h"
 #include "logcapture.h"
 
@@ -321,6 +320,7 @@ void tst_DynamicGuiController::withoutSocketEveryCallIsRefused()
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
     auto controller = std::make_unique<DynamicGuiController>();
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    QSignalSpy changed(controller.get(), &DynamicGuiController::enabledChanged);
 
     const QString emfile = QString::fromLocal8Bit(zmq_strerror(EMFILE));
     QCOMPARE(warnings(), QStringList{QStringLiteral("DynamicGuiController: creating the ZeroMQ socket "
@@ -339,7 +339,9 @@ void tst_DynamicGuiController::withoutSocketEveryCallIsRefused()
                               .arg(ENOTSOCK)
                               .arg(notSocket),
                           expectedWarning("disable", "tcp://127.0.0.1:52943", ENOTSOCK)}));
-    QCOMPARE(controller->defaultBottomPanelConfig(), DefaultPanelConfigs::bottom());
+    // The refused enable connected nothing, so the tab must not show it enabled.
+    QVERIFY(!controller->isEnabled());
+    QCOMPARE(changed.count(), 0);
     controller.reset();
 #else
     QSKIP("needs a per-process file descriptor limit");

@@ -37,6 +37,7 @@ private slots:
 
 private:
     QObject *controller(const QString &pluginName) const;
+    void expectBeforeEndMark(const QByteArray &bytes);
 
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<MessageGenerator> m_msgGen;
@@ -98,8 +99,7 @@ void tst_PluginLoaderHost::sentMessageReachesHostAsLatin1()
     QFETCH(QByteArray, bytes);
 
     QVERIFY(QMetaObject::invokeMethod(controller(QStringLiteral("good")), "send", Q_ARG(QString, message)));
-    QTRY_COMPARE(m_host->received().size(), bytes.size());
-    QCOMPARE(m_host->received(), bytes);
+    expectBeforeEndMark(bytes);
 }
 
 void tst_PluginLoaderHost::everyLineReachesEveryController()
@@ -107,13 +107,15 @@ void tst_PluginLoaderHost::everyLineReachesEveryController()
     const QStringList lines = {QStringLiteral("not json {"),
                                QStringLiteral(R"({"header":{"messageId":5,"messageName":"X","messageType":"MONITORING"},"payload":{}})"),
                                QString(), QStringLiteral("  spaced  ")};
-    m_host->write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    // A last line marks the end: a line handed on twice or out of place shows before it.
+    m_host->write(lines.join(QLatin1Char('\n')).toUtf8() + "\nend\n");
+    const QStringList expected = lines + QStringList{QStringLiteral("end")};
 
     QObject *good = controller(QStringLiteral("good"));
     QObject *zero = controller(QStringLiteral("zero"));
-    QTRY_COMPARE(received(good).size(), lines.size());
-    QCOMPARE(received(good), lines);
-    QCOMPARE(received(zero), lines);
+    QTRY_VERIFY(received(good).contains(QStringLiteral("end")));
+    QCOMPARE(received(good), expected);
+    QCOMPARE(received(zero), expected);
 }
 
 void tst_PluginLoaderHost::replyGoesOutBeforeControlResponse()
@@ -136,21 +138,31 @@ void tst_PluginLoaderHost::ignoredMessagesReachNoController()
 {
     QObject *good = controller(QStringLiteral("good"));
     QObject *zero = controller(QStringLiteral("zero"));
-    good->setProperty("reply", QStringLiteral("plugin reply"));
     QSignalSpy logged(m_msgGen.get(), &MessageGenerator::msgReceived);
 
+    // Each line has a reply of its own, so that an answer to the ignored one shows.
+    good->setProperty("reply", QStringLiteral("reply to the ignored line"));
     m_msgGen->setIgnoreMessage(true);
     m_host->write("while ignored\n");
     QVERIFY(logged.wait());
     QCOMPARE(received(good), QStringList());
     QCOMPARE(received(zero), QStringList());
 
+    good->setProperty("reply", QStringLiteral("reply to the handled line"));
     m_msgGen->setIgnoreMessage(false);
     m_host->write("handled again\n");
     QTRY_COMPARE(received(good), QStringList{QStringLiteral("handled again")});
     QCOMPARE(received(zero), QStringList{QStringLiteral("handled again")});
-    // Only the handled line was answered.
-    QTRY_COMPARE(m_host->received(), QByteArray("plugin reply"));
+
+    expectBeforeEndMark("reply to the handled line");
+}
+
+// Whatever was sent by mistake up to now is on its way before the end mark.
+void tst_PluginLoaderHost::expectBeforeEndMark(const QByteArray &bytes)
+{
+    m_msgGen->sendMessage(QStringLiteral("|"));
+    QTRY_VERIFY(m_host->received().endsWith('|'));
+    QCOMPARE(m_host->received(), bytes + '|');
 }
 
 QTEST_MAIN(tst_PluginLoaderHost)

@@ -37,14 +37,14 @@ Item {
             var port = findChild(box, "portField")
             var seen = []
             box.connectToServerClicked.connect(function () { seen.push(box.ip + ":" + box.port) })
-            ip.text = "10.0.0.7"
+            ip.text = "::1"
             port.text = ""
             mouseClick(port)
             keyClick(Qt.Key_9)
             keyClick(Qt.Key_0)
             mouseClick(findChild(box, "connectButton"))
             compare(connectSpy.count, 1)
-            compare(seen, ["10.0.0.7:90"])
+            compare(seen, ["::1:90"])
         }
 
         function test_disconnectEmitsWhileConnected() {

@@ -33,10 +33,14 @@ Item {
             return item
         }
 
-        function connectToHost() {
+        function clickConnect() {
             findChild(child("connectionBox"), "portField").text = host.portText
             mouseClick(child("connectButton"))
             tryCompare(tab.msgGen, "connected", true)
+        }
+
+        function connectToHost() {
+            clickConnect()
             tryCompare(host, "received", chooseApiVersion)
             host.clearReceived()
         }
@@ -165,14 +169,17 @@ Item {
             compare(units.currentText, "meters")
         }
 
-        // Sends do not depend on the connection; while disconnected nothing is written.
+        // Sends do not depend on the connection; while disconnected nothing is
+        // written, then or once connected: a held ping would show before the end mark.
         function test_pingWhileDisconnected() {
             mouseClick(child("restBar").itemAt(2))
             var button = child("sendPingButton")
             verify(button.enabled)
             mouseClick(button)
-            connectToHost()
-            compare(host.received, "")
+            clickConnect()
+            tab.msgGen.sendMessage("|")
+            tryVerify(function () { return host.received.endsWith("|") })
+            compare(host.received, chooseApiVersion + "|")
         }
 
         function controlRequest(id) {
