@@ -16,36 +16,63 @@ void LineFramer::append(const QByteArray &bytes)
         m_bytes.append(bytes);
 }
 
+LineFramer::Taken LineFramer::take(QString &line)
+{
+    const char *data = m_bytes.constData();
+    const int size = m_bytes.size();
+    const void *lf = m_scanPos < size
+            ? std::memchr(data + m_scanPos, '\n', size_t(size - m_scanPos))
+            : nullptr;
+    if (!lf) {
+        m_bytes.remove(0, m_lineStart);
+        m_lineStart = 0;
+        m_scanPos = m_bytes.size();
+        dropOversizedTail();
+        return Taken::Nothing;
+    }
+
+    const int end = int(static_cast<const char *>(lf) - data);
+    const int start = m_lineStart;
+    m_lineStart = m_scanPos = end + 1;
+
+    const int length = end - start;
+    if (m_discarding || length > m_maxLineLength) {
+        if (!m_discarding)
+            qWarning("Incoming line longer than %d bytes dropped", m_maxLineLength);
+        m_droppedLength = m_discarded + length;
+        m_discarded = 0;
+        m_discarding = false;
+        return Taken::Dropped;
+    }
+    line = QString::fromUtf8(data + start, length);
+    return Taken::Line;
+}
+
 bool LineFramer::takeLine(QString &line)
 {
     for (;;) {
-        const char *data = m_bytes.constData();
-        const int size = m_bytes.size();
-        const void *lf = m_scanPos < size
-                ? std::memchr(data + m_scanPos, '\n', size_t(size - m_scanPos))
-                : nullptr;
-        if (!lf) {
-            m_bytes.remove(0, m_lineStart);
-            m_lineStart = 0;
-            m_scanPos = m_bytes.size();
-            dropOversizedTail();
-            return false;
-        }
-
-        const int end = int(static_cast<const char *>(lf) - data);
-        const int start = m_lineStart;
-        m_lineStart = m_scanPos = end + 1;
-
-        const int length = end - start;
-        if (m_discarding || length > m_maxLineLength) {
-            if (!m_discarding)
-                qWarning("Incoming line longer than %d bytes dropped", m_maxLineLength);
-            m_discarding = false;
-            continue;
-        }
-        line = QString::fromUtf8(data + start, length);
-        return true;
+        const Taken taken = take(line);
+        if (taken != Taken::Dropped)
+            return taken == Taken::Line;
     }
+}
+
+LineFramer::Taken LineFramer::takeUnfinished(QString &line)
+{
+    const int length = pendingSize();
+    Taken taken = Taken::Nothing;
+    if (m_discarding) {
+        m_droppedLength = m_discarded + length;
+        taken = Taken::Dropped;
+    } else if (length > 0) {
+        line = QString::fromUtf8(m_bytes.constData() + m_lineStart, length);
+        taken = Taken::Line;
+    }
+    m_bytes.clear();
+    m_lineStart = m_scanPos = 0;
+    m_discarding = false;
+    m_discarded = 0;
+    return taken;
 }
 
 int LineFramer::pendingSize() const
@@ -60,6 +87,7 @@ void LineFramer::dropOversizedTail()
     if (!m_discarding)
         qWarning("Incoming line longer than %d bytes dropped", m_maxLineLength);
     m_discarding = true;
+    m_discarded += m_bytes.size();
     m_bytes.clear();
     m_scanPos = 0;
 }

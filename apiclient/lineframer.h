@@ -11,13 +11,25 @@ class LineFramer
 public:
     static constexpr int defaultMaxLineLength = 16 * 1024 * 1024;
 
+    enum class Taken { Nothing, Line, Dropped };
+
     explicit LineFramer(int maxLineLength = defaultMaxLineLength);
+
+    int maxLineLength() const { return m_maxLineLength; }
 
     void append(const QByteArray &bytes);
 
-    // Takes the next complete line, without its LF; false when none is left.
+    // The next complete line, without its LF, in line; or Dropped for a line
+    // longer than the cap, whose length droppedLength() then gives.
+    Taken take(QString &line);
+    // Takes the next complete line, passing over dropped ones; false when none is left.
     bool takeLine(QString &line);
 
+    // Once take() has found nothing: the unfinished tail (Line, or Dropped
+    // when it is already over the cap), after which the framer starts afresh.
+    Taken takeUnfinished(QString &line);
+
+    qint64 droppedLength() const { return m_droppedLength; }
     int pendingSize() const;
 
 private:
@@ -29,4 +41,7 @@ private:
     int m_maxLineLength;
     // Set while the rest of a line that went over the cap is being skipped.
     bool m_discarding = false;
+    // Bytes of that line skipped so far.
+    qint64 m_discarded = 0;
+    qint64 m_droppedLength = 0;
 };

@@ -65,6 +65,8 @@ MessageGenerator::MessageGenerator(QObject *parent)
     connect(m_client.get(), &TcpClient::connected, this, &MessageGenerator::onClientConnected);
     connect(m_client.get(), &TcpClient::disconnected, this, &MessageGenerator::onClientDisconnected);
     connect(m_client.get(), &TcpClient::messageReceived, this, &MessageGenerator::onMessageReceived);
+    connect(m_client.get(), &TcpClient::unfinishedLineReceived, this, &MessageGenerator::onUnfinishedLine);
+    connect(m_client.get(), &TcpClient::lineDropped, this, &MessageGenerator::onLineDropped);
 }
 
 MessageGenerator::~MessageGenerator() = default;
@@ -119,13 +121,30 @@ void MessageGenerator::onClientDisconnected()
     emit connectionChanged();
 }
 
-void MessageGenerator::onMessageReceived(const QString &message)
+QString MessageGenerator::logLine(const QString &text)
 {
     // One allocation for the whole line: this runs for every line the host sends.
-    const QString logLine = QLatin1Char('[') % m_logClock.timeOfDay() % QLatin1String("][")
-            % m_client->host() % QLatin1Char(':') % QString::number(quint32(m_client->port()))
-            % QLatin1String("]: ") % message;
-    emit msgReceived(logLine);
+    return QLatin1Char('[') % m_logClock.timeOfDay() % QLatin1String("][")
+            % m_client->connectionHost() % QLatin1Char(':')
+            % QString::number(quint32(m_client->connectionPort())) % QLatin1String("]: ") % text;
+}
+
+// Shown so that the tester sees what the host sent before the connection
+// ended; it is no message, so nothing else happens with it.
+void MessageGenerator::onUnfinishedLine(const QString &text)
+{
+    emit msgReceived(logLine(text));
+}
+
+void MessageGenerator::onLineDropped(qint64 length)
+{
+    emit msgReceived(logLine(QStringLiteral("Incoming line of %1 bytes dropped: longer than %2 bytes")
+                                     .arg(length).arg(m_client->maxLineLength())));
+}
+
+void MessageGenerator::onMessageReceived(const QString &message)
+{
+    emit msgReceived(logLine(message));
 
     if (m_ignoreMessage) {
         qDebug() << "message will be ignored.";

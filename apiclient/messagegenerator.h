@@ -61,6 +61,10 @@ public slots:
 private:
     void onClientConnected();
     void onClientDisconnected();
+    void onUnfinishedLine(const QString &text);
+    void onLineDropped(qint64 length);
+    // The line for the message log, with the source of the connection it came on.
+    QString logLine(const QString &text);
     void sendChooseApiVersion();
 
     // A signed id so that a request's negative id comes back unchanged.

@@ -15,35 +15,72 @@ TcpClient::TcpClient(const QString &host, int port)
     // heap blocks; what is left waits in the system's buffer. While reading is
     // held, a full buffer also makes Qt stop reading, so TCP holds the host back.
     m_socket->setReadBufferSize(readBufferSize);
-    connect(m_socket.get(), &QAbstractSocket::connected, this, &TcpClient::connected);
-    connect(m_socket.get(), &QAbstractSocket::disconnected, this, &TcpClient::onDisconnected);
+    connect(m_socket.get(), &QAbstractSocket::connected, this, &TcpClient::onSocketConnected);
+    connect(m_socket.get(), &QAbstractSocket::disconnected, this, &TcpClient::onSocketDisconnected);
     connect(m_socket.get(), &QIODevice::readyRead, this, &TcpClient::takeLines);
-    connect(m_socket.get(), &QIODevice::bytesWritten, this, &TcpClient::onBytesWritten);
+    connect(&m_writer, &SocketWriter::bytesWritten, this, &TcpClient::onBytesWritten);
+    connect(&m_writer, &SocketWriter::failed, this, &TcpClient::onWriteFailed);
 }
 
 TcpClient::~TcpClient()
 {
     m_closing = true;
-    // Closing while still a whole object lets the owner see the last disconnected.
+    m_writer.close();
+    m_inputOpen = m_outputOpen = false;
     m_socket->disconnectFromHost();
     m_socket->abort();
+    // Closing while still a whole object lets the owner see the last disconnected.
+    if (m_connected) {
+        m_connected = false;
+        emit disconnected();
+    }
 }
 
 void TcpClient::connectToHost()
+{
+    if (!m_connected) {
+        startAttempt();
+        return;
+    }
+    if (!m_inputOpen && !m_outputOpen) {
+        // Ended by a receiver of one of its lines: the rest of them go out
+        // first, then disconnected, then this attempt.
+        m_attemptPending = true;
+        return;
+    }
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        // Refused by the socket, with its warning; the connection stays.
+        m_socket->connectToHost(m_host, quint16(m_port), QIODevice::ReadWrite,
+                                QAbstractSocket::AnyIPProtocol);
+        return;
+    }
+    qWarning("Still answering %s:%d, which has stopped sending: a new connection is refused",
+             qPrintable(m_connectionHost), m_connectionPort);
+}
+
+void TcpClient::startAttempt()
 {
     // A host that never completes the handshake holds an attempt for minutes:
     // a new one replaces it, with the host and port held now.
     const QAbstractSocket::SocketState state = m_socket->state();
     if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
         m_socket->abort();
+    m_attemptHost = m_host;
+    m_attemptPort = m_port;
     m_socket->connectToHost(m_host, quint16(m_port), QIODevice::ReadWrite,
                             QAbstractSocket::AnyIPProtocol);
 }
 
 void TcpClient::disconnectFromHost()
 {
-    m_socket->disconnectFromHost();
-    m_socket->abort();
+    m_attemptPending = false;
+    if (!m_connected) {
+        // Cancels an attempt under way.
+        m_socket->disconnectFromHost();
+        m_socket->abort();
+        return;
+    }
+    endConnection();
 }
 
 void TcpClient::setHost(const QString &host)
@@ -58,48 +95,144 @@ void TcpClient::setPort(int port)
 
 void TcpClient::send(const QByteArray &data)
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(data);
+    if (m_outputOpen)
+        m_writer.write(data);
 }
 
-void TcpClient::onDisconnected()
+qint64 TcpClient::bytesUnread() const
 {
-    // The lines that were held back came from this connection: they go out
-    // now rather than at the start of the next one.
+    return m_socket->bytesAvailable();
+}
+
+void TcpClient::onSocketConnected()
+{
+    if (!m_writer.open(m_socket->socketDescriptor())) {
+        qWarning("No descriptor left to write to %s:%d: connection given up",
+                 qPrintable(m_attemptHost), m_attemptPort);
+        m_socket->abort();
+        return;
+    }
+    m_connected = m_inputOpen = m_outputOpen = true;
     m_readingHeld = false;
-    if (!m_closing)
-        takeLines();
-    emit disconnected();
+    m_connectionHost = m_attemptHost;
+    m_connectionPort = m_attemptPort;
+    emit connected();
+}
+
+// The socket gives up the connection when the host ends its sending side,
+// resets it or the network fails; the host may still read the answers.
+void TcpClient::onSocketDisconnected()
+{
+    if (!m_connected || !m_inputOpen)
+        return;
+    closeInput();
+    takeLines();
 }
 
 void TcpClient::onBytesWritten()
 {
-    if (m_readingHeld && m_socket->bytesToWrite() < writeBacklogLowMark) {
+    const qint64 waiting = m_writer.bytesToWrite();
+    if (m_readingHeld && waiting < writeBacklogLowMark) {
         m_readingHeld = false;
         // Qt announces no readyRead for bytes it already holds.
+        takeLines();
+    } else if (!m_inputOpen && waiting == 0) {
         takeLines();
     }
 }
 
+// The host is gone: what reached the client still goes out, unanswered.
+void TcpClient::onWriteFailed()
+{
+    endConnection();
+}
+
+void TcpClient::endConnection()
+{
+    m_readingHeld = false;
+    if (m_outputOpen) {
+        m_outputOpen = false;
+        m_writer.close();
+    }
+    if (m_inputOpen)
+        closeInput();
+    takeLines();
+}
+
+// Qt clears its read buffer when it closes: what it holds is taken first.
+void TcpClient::closeInput()
+{
+    m_inputOpen = false;
+    m_buffer.append(m_socket->readAll());
+    m_socket->disconnectFromHost();
+    m_socket->abort();
+}
+
 void TcpClient::takeLines()
 {
+    if (m_takingLines || m_closing)
+        return;
+    m_takingLines = true;
+    bool allTaken = false;
     QString line;
-    for (;;) {
+    while (!allTaken) {
         // Receivers answer lines through send: with the host not reading, the
         // answers would pile up without end.
-        if (m_socket->state() == QAbstractSocket::ConnectedState
-                && m_socket->bytesToWrite() > writeBacklogCap) {
-            m_readingHeld = true;
-            return;
+        if (m_outputOpen) {
+            if (m_writer.bytesToWrite() > writeBacklogCap)
+                m_readingHeld = true;
+            if (m_readingHeld)
+                break;
         }
-        if (m_readingHeld)
-            return;
-        if (m_buffer.takeLine(line)) {
+        switch (m_buffer.take(line)) {
+        case LineFramer::Taken::Line:
             emit messageReceived(line);
-            continue;
+            break;
+        case LineFramer::Taken::Dropped:
+            emit lineDropped(m_buffer.droppedLength());
+            break;
+        case LineFramer::Taken::Nothing:
+            if (m_inputOpen && m_socket->bytesAvailable() > 0)
+                m_buffer.append(m_socket->readAll());
+            else
+                allTaken = true;
+            break;
         }
-        if (m_socket->bytesAvailable() <= 0)
-            return;
-        m_buffer.append(m_socket->readAll());
+    }
+    if (allTaken && connectionIsOver()) {
+        finishConnection();
+        return;
+    }
+    m_takingLines = false;
+}
+
+bool TcpClient::connectionIsOver() const
+{
+    return m_connected && !m_inputOpen && (!m_outputOpen || m_writer.bytesToWrite() == 0);
+}
+
+void TcpClient::finishConnection()
+{
+    // Everything is written: the system sends what it holds, then closes.
+    m_writer.close();
+    m_outputOpen = false;
+    m_readingHeld = false;
+    QString tail;
+    switch (m_buffer.takeUnfinished(tail)) {
+    case LineFramer::Taken::Line:
+        emit unfinishedLineReceived(tail);
+        break;
+    case LineFramer::Taken::Dropped:
+        emit lineDropped(m_buffer.droppedLength());
+        break;
+    case LineFramer::Taken::Nothing:
+        break;
+    }
+    m_connected = false;
+    m_takingLines = false;
+    emit disconnected();
+    if (m_attemptPending) {
+        m_attemptPending = false;
+        startAttempt();
     }
 }

@@ -23,13 +23,20 @@ private slots:
     void receiverReplyGoesFirst();
     void twoRequestsInOneRead();
     void callFromQmlIsHandledLikeALine();
+    void halfClosingHostGetsEveryAnswer();
+    void unfinishedLineIsOnlyLogged();
+    void logNamesTheConnectionALineCameOn();
+    void droppedLineIsLogged();
 
 private:
     // Writes the lines, then a request that marks the end, and returns what the
     // host received before the marker's answer.
     QByteArray exchange(const QByteArray &lines);
 
+    // What the generator emitted, in order: "log:" and the logged text after
+    // its time, "raw:" and a raw message, "connected" or "disconnected".
     std::unique_ptr<ConnectedGenerator> m_fixture;
+    QStringList m_events;
 };
 
 namespace {
@@ -55,6 +62,16 @@ void tst_IncomingMessages::init()
 {
     m_fixture = std::make_unique<ConnectedGenerator>();
     QVERIFY(m_fixture->connect());
+    m_events.clear();
+    MessageGenerator *g = &m_fixture->generator;
+    connect(g, &MessageGenerator::msgReceived, g, [this](const QString &line) {
+        static const QRegularExpression time(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\]"));
+        m_events << "log:" + QString(line).remove(time);
+    });
+    connect(g, &MessageGenerator::rawMsgReceived, g, [this](const QString &message) { m_events << "raw:" + message; });
+    connect(g, &MessageGenerator::connectionChanged, g, [this, g] {
+        m_events << (g->connected() ? "connected" : "disconnected");
+    });
 }
 
 void tst_IncomingMessages::cleanup()
@@ -250,6 +267,71 @@ void tst_IncomingMessages::callFromQmlIsHandledLikeALine()
     QVERIFY(QMetaObject::invokeMethod(&g, "onMessageReceived",
                                       Q_ARG(QString, QString::fromUtf8(request("CONTROL", "MOVE_OBJECT_REQ", "77")))));
     QCOMPARE(exchange(QByteArray()), response("MOVE_OBJECT_RESP", "77"));
+}
+
+// A host that ends its sending side and reads on is answered in full.
+void tst_IncomingMessages::halfClosingHostGetsEveryAnswer()
+{
+    const int count = 20000;
+    QByteArray requests;
+    QByteArray expected;
+    for (int id = 1; id <= count; ++id) {
+        requests += request("CONTROL", "MOVE_OBJECT_REQ", QByteArray::number(id)) + "\n";
+        expected += response("MOVE_OBJECT_RESP", QByteArray::number(id));
+    }
+    m_fixture->host.write(requests);
+    m_fixture->host.halfClose();
+    QVERIFY(QTest::qWaitFor([this] { return m_fixture->host.disconnections() == 1; }, 60000));
+    QCOMPARE(m_fixture->host.received().size(), expected.size());
+    QVERIFY(m_fixture->host.received() == expected);
+    QCOMPARE(m_fixture->generator.connected(), false);
+}
+
+// What followed the last LF is shown as the last line of its connection; it is
+// no message: not passed on, not answered, and not the start of the next line.
+void tst_IncomingMessages::unfinishedLineIsOnlyLogged()
+{
+    const QString source = QStringLiteral("[127.0.0.1:%1]: ").arg(m_fixture->host.port());
+    const QByteArray tail = request("CONTROL", "MOVE_OBJECT_REQ", "3");
+    m_fixture->host.write("done\n" + tail);
+    QTRY_COMPARE(m_events, (QStringList{"log:" + source + "done", "raw:done"}));
+    m_fixture->host.closeConnection();
+    QTRY_COMPARE(m_events.size(), 4);
+    QCOMPARE(m_events.mid(2), (QStringList{"log:" + source + QString::fromUtf8(tail), "disconnected"}));
+    m_events.clear();
+
+    QVERIFY(m_fixture->connect());
+    m_fixture->host.write("IAL-X\n");
+    QTRY_COMPARE(m_events, (QStringList{"connected", "log:" + source + "IAL-X", "raw:IAL-X"}));
+    QCOMPARE(exchange(QByteArray()), QByteArray());
+}
+
+// A refused connectToHost while connected changes the held host and port,
+// not the source of the lines that still arrive on the connection.
+void tst_IncomingMessages::logNamesTheConnectionALineCameOn()
+{
+    TestHost other;
+    QVERIFY(other.isListening());
+    LogCapture refusal;
+    m_fixture->generator.connectToHost(QStringLiteral("127.0.0.1"), other.portText());
+    QVERIFY(m_fixture->generator.connected());
+    m_fixture->host.write("still here\n");
+    QTRY_COMPARE(m_events, (QStringList{QStringLiteral("log:[127.0.0.1:%1]: still here").arg(m_fixture->host.port()),
+                                        "raw:still here"}));
+    QCOMPARE(other.connections(), 0);
+    QCOMPARE(refusal.messages(QtWarningMsg).size(), 1);
+}
+
+void tst_IncomingMessages::droppedLineIsLogged()
+{
+    const QString source = QStringLiteral("log:[127.0.0.1:%1]: ").arg(m_fixture->host.port());
+    LogCapture log;
+    m_fixture->host.write("before\n" + QByteArray(16 * 1024 * 1024 + 3, 'x') + "\nafter\n");
+    QVERIFY(QTest::qWaitFor([this] { return m_events.size() >= 5; }, 20000));
+    QCOMPARE(m_events, (QStringList{source + "before", "raw:before",
+                                    source + "Incoming line of 16777219 bytes dropped: longer than 16777216 bytes",
+                                    source + "after", "raw:after"}));
+    QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 16777216 bytes dropped"});
 }
 
 QTEST_GUILESS_MAIN(tst_IncomingMessages)

@@ -18,19 +18,37 @@ private slots:
     void cutAnywhereGivesTheSameLines();
     void oversizedLine_data();
     void oversizedLine();
+    void unfinishedTail_data();
+    void unfinishedTail();
 };
 
 namespace {
+
+// Every item take() gives for the chunks: "L:" and a line, "X:" and a dropped line's length.
+QStringList items(LineFramer &framer, const Chunks &chunks)
+{
+    QStringList taken;
+    for (const QByteArray &chunk : chunks) {
+        framer.append(chunk);
+        QString line;
+        for (;;) {
+            const LineFramer::Taken item = framer.take(line);
+            if (item == LineFramer::Taken::Nothing)
+                break;
+            taken << (item == LineFramer::Taken::Line ? "L:" + line
+                                                      : "X:" + QString::number(framer.droppedLength()));
+        }
+    }
+    return taken;
+}
 
 // Feeds each chunk and takes every line it completes.
 QStringList frame(LineFramer &framer, const Chunks &chunks)
 {
     QStringList lines;
-    for (const QByteArray &chunk : chunks) {
-        framer.append(chunk);
-        QString line;
-        while (framer.takeLine(line))
-            lines << line;
+    for (const QString &item : items(framer, chunks)) {
+        if (item.startsWith(QLatin1String("L:")))
+            lines << item.mid(2);
     }
     return lines;
 }
@@ -121,40 +139,77 @@ void tst_LineFramer::cutAnywhereGivesTheSameLines()
 void tst_LineFramer::oversizedLine_data()
 {
     QTest::addColumn<Chunks>("chunks");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QStringList>("taken");
 
     // With a cap of 8 bytes.
-    QTest::newRow("at the cap is kept") << Chunks{"12345678\nx\n"} << QStringList{"12345678", "x"} << 0;
+    QTest::newRow("at the cap is kept") << Chunks{"12345678\nx\n"} << QStringList{"L:12345678", "L:x"};
     QTest::newRow("unterminated at the cap waits") << Chunks{"12345678", "\nx\n"}
-                                                   << QStringList{"12345678", "x"} << 0;
-    QTest::newRow("over the cap in one append") << Chunks{"123456789\nx\n"} << QStringList{"x"} << 1;
+                                                   << QStringList{"L:12345678", "L:x"};
+    QTest::newRow("over the cap in one append") << Chunks{"123456789\nx\n"} << QStringList{"X:9", "L:x"};
     QTest::newRow("over the cap, unterminated, then LF")
-            << Chunks{"a\n1234", "56789", "abc", "def\nx\n"} << QStringList{"a", "x"} << 1;
+            << Chunks{"a\n1234", "56789", "abc", "def\nx\n"} << QStringList{"L:a", "X:15", "L:x"};
     QTest::newRow("over the cap, several appends skipped")
-            << Chunks{"123456789", "0123456789", "0123456789", "\nnext\n"} << QStringList{"next"} << 1;
+            << Chunks{"123456789", "0123456789", "0123456789", "\nnext\n"} << QStringList{"X:29", "L:next"};
     QTest::newRow("two oversized lines") << Chunks{"123456789\n", "abcdefghi", "\nok\n"}
-                                         << QStringList{"ok"} << 2;
+                                         << QStringList{"X:9", "X:9", "L:ok"};
 }
 
 void tst_LineFramer::oversizedLine()
 {
     QFETCH(Chunks, chunks);
-    QFETCH(QStringList, lines);
-    QFETCH(int, warnings);
+    QFETCH(QStringList, taken);
 
     LogCapture log;
     LineFramer framer(8);
-    QStringList taken;
+    QStringList all;
     for (const QByteArray &chunk : chunks) {
-        taken += frame(framer, {chunk});
+        all += items(framer, {chunk});
         QVERIFY(framer.pendingSize() <= 8);
     }
-    QCOMPARE(taken, lines);
+    QCOMPARE(all, taken);
     QStringList expected;
-    for (int i = 0; i < warnings; ++i)
-        expected << QStringLiteral("Incoming line longer than 8 bytes dropped");
+    for (const QString &item : taken) {
+        if (item.startsWith("X:"))
+            expected << QStringLiteral("Incoming line longer than 8 bytes dropped");
+    }
     QCOMPARE(log.lines(QtWarningMsg), expected);
+}
+
+void tst_LineFramer::unfinishedTail_data()
+{
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<QString>("unfinished");
+
+    // With a cap of 8 bytes.
+    QTest::newRow("nothing after the last LF") << Chunks{"a\n"} << QString();
+    QTest::newRow("nothing at all") << Chunks{} << QString();
+    QTest::newRow("a tail") << Chunks{"a\nPA", "RT"} << QStringLiteral("L:PART");
+    QTest::newRow("a tail at the cap") << Chunks{"12345678"} << QStringLiteral("L:12345678");
+    QTest::newRow("UTF-8 tail") << Chunks{"caf\xc3", "\xa9"} << "L:caf" + eAcute;
+    QTest::newRow("a tail over the cap") << Chunks{"12345", "6789", "ab"} << QStringLiteral("X:11");
+}
+
+// The tail is taken once; the framer then starts afresh, as on a new connection.
+void tst_LineFramer::unfinishedTail()
+{
+    QFETCH(Chunks, chunks);
+    QFETCH(QString, unfinished);
+
+    LogCapture log;
+    LineFramer framer(8);
+    items(framer, chunks);
+    QString line;
+    const LineFramer::Taken item = framer.takeUnfinished(line);
+    QString got;
+    if (item == LineFramer::Taken::Line)
+        got = "L:" + line;
+    else if (item == LineFramer::Taken::Dropped)
+        got = "X:" + QString::number(framer.droppedLength());
+    QCOMPARE(got, unfinished);
+    QCOMPARE(framer.pendingSize(), 0);
+    QVERIFY(framer.takeUnfinished(line) == LineFramer::Taken::Nothing);
+
+    QCOMPARE(items(framer, {"IAL-X\n"}), QStringList{"L:IAL-X"});
 }
 
 QTEST_GUILESS_MAIN(tst_LineFramer)

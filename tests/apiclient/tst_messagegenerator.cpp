@@ -85,7 +85,7 @@ private slots:
     void defaultArguments_data();
     void defaultArguments();
     void ipv6Address();
-    void newValuesWhileConnectedApplyToTheLogOnly();
+    void refusedConnectKeepsTheConnection();
     void destructionClosesTheConnection();
     void connectReplacesAHangingAttempt();
 };
@@ -377,7 +377,7 @@ void tst_MessageGenerator::ipv6Address()
     QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][::1:%1]: m").arg(host.port())));
 }
 
-void tst_MessageGenerator::newValuesWhileConnectedApplyToTheLogOnly()
+void tst_MessageGenerator::refusedConnectKeepsTheConnection()
 {
     ConnectedGenerator fixture;
     QVERIFY(fixture.connect());
@@ -389,7 +389,9 @@ void tst_MessageGenerator::newValuesWhileConnectedApplyToTheLogOnly()
     QVERIFY(fixture.generator.connected());
     fixture.host.write("still here\n");
     QVERIFY(received.wait());
-    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][::1:%1]: still here").arg(other.port())));
+    // Lines name the connection they came on, not the values of the refused attempt.
+    QVERIFY(received.at(0).at(0).toString().endsWith(QStringLiteral("][127.0.0.1:%1]: still here").arg(fixture.host.port())));
+    QCOMPARE(other.connections(), 0);
     QCOMPARE(fixture.generator.connected(), true);
 }
 

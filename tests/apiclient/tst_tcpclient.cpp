@@ -19,21 +19,33 @@ private slots:
     void linesSplitAcrossReads();
     void characterSplitBetweenReads();
     void nulKeepsTheRestOfTheRead();
-    void partialLineJoinsTheNextConnection();
+    void partialLineEndsWithItsConnection_data();
+    void partialLineEndsWithItsConnection();
+    void oversizedLineIsDropped_data();
     void oversizedLineIsDropped();
     void receiverMaySendWhileLinesAreFramed();
+    void disconnectingReceiverKeepsTheOrder_data();
+    void disconnectingReceiverKeepsTheOrder();
     void answersWaitForAHostThatDoesNotRead();
     void heldLinesDoNotReachTheNextConnection();
+    void halfClosingHostGetsEveryAnswer_data();
+    void halfClosingHostGetsEveryAnswer();
+    void heldLinesGoOutWhateverEndsTheConnection_data();
+    void heldLinesGoOutWhateverEndsTheConnection();
 
 private:
     bool connectClient();
-    void answerEveryLine();
-    bool holdReading(int requests);
+    bool waitForDisconnected();
+    void answerEveryLine(int answerSize = 1024);
+    bool holdReading(int count, int answerSize = 1024);
     bool waitForLines(int count);
 
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<TcpClient> m_client;
     std::unique_ptr<QSignalSpy> m_lines;
+    // What a receiver connected after all others saw, in order: "L:" and a
+    // line, "U:" and an unfinished line, "X:" and a dropped line's length, "D".
+    QStringList m_events;
 };
 
 void tst_TcpClient::init()
@@ -42,6 +54,12 @@ void tst_TcpClient::init()
     QVERIFY(m_host->isListening());
     m_client = std::make_unique<TcpClient>(QStringLiteral("127.0.0.1"), m_host->port());
     m_lines = std::make_unique<QSignalSpy>(m_client.get(), &TcpClient::messageReceived);
+    m_events.clear();
+    TcpClient *client = m_client.get();
+    connect(client, &TcpClient::messageReceived, client, [this](const QString &line) { m_events << "L:" + line; });
+    connect(client, &TcpClient::unfinishedLineReceived, client, [this](const QString &text) { m_events << "U:" + text; });
+    connect(client, &TcpClient::lineDropped, client, [this](qint64 length) { m_events << "X:" + QString::number(length); });
+    connect(client, &TcpClient::disconnected, client, [this] { m_events << "D"; });
 }
 
 void tst_TcpClient::cleanup()
@@ -57,6 +75,11 @@ bool tst_TcpClient::connectClient()
     QSignalSpy connected(m_client.get(), &TcpClient::connected);
     m_client->connectToHost();
     return connected.wait() && QTest::qWaitFor([&] { return m_host->connections() == before + 1; });
+}
+
+bool tst_TcpClient::waitForDisconnected()
+{
+    return QTest::qWaitFor([this] { return m_events.contains("D"); }, 60000);
 }
 
 bool tst_TcpClient::waitForLines(int count)
@@ -172,33 +195,59 @@ void tst_TcpClient::nulKeepsTheRestOfTheRead()
     QCOMPARE(taken(*m_lines), (QStringList{QString::fromUtf8("a\0b", 3), "next", QString(QChar(0))}));
 }
 
-void tst_TcpClient::partialLineJoinsTheNextConnection()
+void tst_TcpClient::partialLineEndsWithItsConnection_data()
 {
+    QTest::addColumn<bool>("hostCloses");
+    QTest::newRow("host closes") << true;
+    QTest::newRow("client disconnects") << false;
+}
+
+// What follows the last LF belongs to its connection: it is shown as unfinished
+// before that connection's end and never starts a line of the next one.
+void tst_TcpClient::partialLineEndsWithItsConnection()
+{
+    QFETCH(bool, hostCloses);
     QVERIFY(connectClient());
-    m_host->write("done\nhalf");
+    m_host->write("done\nPART");
     QVERIFY(waitForLines(1));
-    QSignalSpy disconnected(m_client.get(), &TcpClient::disconnected);
-    m_host->closeConnection();
-    QVERIFY(disconnected.wait());
+    if (hostCloses)
+        m_host->closeConnection();
+    else
+        m_client->disconnectFromHost();
+    QVERIFY(waitForDisconnected());
     QVERIFY(connectClient());
-    m_host->write(" more\n");
+    m_host->write("IAL-X\n");
     QVERIFY(waitForLines(2));
-    QCOMPARE(taken(*m_lines), (QStringList{"done", "half more"}));
+    QCOMPARE(m_events, (QStringList{"L:done", "U:PART", "D", "L:IAL-X"}));
+}
+
+void tst_TcpClient::oversizedLineIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<QStringList>("events");
+
+    const QString length = QString::number(16 * 1024 * 1024 + 2);
+    QTest::newRow("ended by LF") << QByteArray("\nafter\n") << QStringList{"L:before", "X:" + length, "L:after"};
+    QTest::newRow("connection ends inside it") << QByteArray() << QStringList{"L:before", "X:" + length, "D"};
 }
 
 void tst_TcpClient::oversizedLineIsDropped()
 {
+    QFETCH(QByteArray, end);
+    QFETCH(QStringList, events);
+
     QVERIFY(connectClient());
     LogCapture log;
     const QByteArray block(1024 * 1024, 'x');
     m_host->write("before\n");
     for (int i = 0; i < 16; ++i)
         m_host->write(block);
-    m_host->write("yz\nafter\n");
-    // Wait on the signal itself: polling would sleep between the many small reads.
-    while (m_lines->count() < 2 && m_lines->wait(20000)) {
-    }
-    QCOMPARE(taken(*m_lines), (QStringList{"before", "after"}));
+    m_host->write("yz" + end);
+    if (end.isEmpty())
+        m_host->closeConnection();
+    // Wait on the events themselves: polling would sleep between the many small reads.
+    QVERIFY(QTest::qWaitFor([&] { return m_events.size() >= events.size(); }, 20000));
+    QCOMPARE(m_events, events);
     QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 16777216 bytes dropped"});
 }
 
@@ -212,62 +261,126 @@ void tst_TcpClient::receiverMaySendWhileLinesAreFramed()
     QCOMPARE(m_host->received(), QByteArray("1;2;3;"));
 }
 
+void tst_TcpClient::disconnectingReceiverKeepsTheOrder_data()
+{
+    QTest::addColumn<int>("disconnectAt");
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("on the first line") << 0 << false;
+    QTest::newRow("on the middle line") << 1 << false;
+    QTest::newRow("on the first line, then connect again") << 0 << true;
+}
+
+// A receiver that ends the connection on a line: every receiver still sees all
+// lines of that read once and in order, then disconnected.
+void tst_TcpClient::disconnectingReceiverKeepsTheOrder()
+{
+    QFETCH(int, disconnectAt);
+    QFETCH(bool, reconnect);
+
+    QVERIFY(connectClient());
+    int seen = 0;
+    QStringList later;
+    QObject watching; // goes before what its lambdas refer to
+    connect(m_client.get(), &TcpClient::messageReceived, &watching, [&] {
+        if (seen++ != disconnectAt)
+            return;
+        m_client->disconnectFromHost();
+        if (reconnect)
+            m_client->connectToHost();
+    });
+    connect(m_client.get(), &TcpClient::messageReceived, &watching, [&](const QString &line) { later << "L:" + line; });
+    connect(m_client.get(), &TcpClient::disconnected, &watching, [&] { later << "D"; });
+    connect(m_client.get(), &TcpClient::connected, &watching, [&] { later << "C"; });
+
+    m_host->write("R1\nR2\nR3\n");
+    QVERIFY(waitForDisconnected());
+    const QStringList expected{"L:R1", "L:R2", "L:R3", "D"};
+    QCOMPARE(m_events, expected);
+    if (!reconnect) {
+        QCOMPARE(later, expected);
+        return;
+    }
+    // The new attempt starts once the old connection has ended.
+    QTRY_COMPARE(later, expected + QStringList({"C"}));
+    m_host->write("S\n");
+    QTRY_COMPARE(later, expected + QStringList({"C", "L:S"}));
+    QCOMPARE(m_host->connections(), 2);
+}
+
 namespace {
 
-// An answer of 1 KiB per request, so that a few thousand requests fill the cap.
-QByteArray answerTo(const QByteArray &request)
+// Requests of 16 bytes each, so that a full read buffer holds a known number of them.
+constexpr int requestSize = 16;
+
+QByteArray request(int i)
 {
-    QByteArray answer = request + ' ';
-    answer.append(1023 - answer.size(), 'x');
+    return QByteArray::number(i).rightJustified(requestSize - 1, '0') + '\n';
+}
+
+QByteArray requests(int count)
+{
+    QByteArray lines;
+    lines.reserve(count * requestSize);
+    for (int i = 0; i < count; ++i)
+        lines += request(i);
+    return lines;
+}
+
+// An answer of answerSize bytes, so that a few thousand requests fill the cap.
+QByteArray answerTo(const QByteArray &line, int answerSize)
+{
+    QByteArray answer = line + ' ';
+    answer.append(answerSize - 1 - answer.size(), 'x');
     return answer + '\n';
 }
 
-QByteArray numberedLines(int count)
+// The first mismatch between the answers the host received and those to the first count requests.
+QString wrongAnswer(const QByteArray &received, int count, int answerSize)
 {
-    QByteArray lines;
-    for (int i = 0; i < count; ++i)
-        lines += QByteArray::number(i) + '\n';
-    return lines;
+    const QList<QByteArray> answers = received.split('\n');
+    if (answers.size() != count + 1 || !answers.last().isEmpty())
+        return QStringLiteral("%1 answers for %2 requests").arg(answers.size() - 1).arg(count);
+    for (int i = 0; i < count; ++i) {
+        if (answers.at(i) + '\n' != answerTo(request(i).chopped(1), answerSize))
+            return QStringLiteral("answer %1 is for %2").arg(i).arg(QString::fromLatin1(answers.at(i).left(requestSize)));
+    }
+    return QString();
 }
 
 } // namespace
 
-void tst_TcpClient::answerEveryLine()
+void tst_TcpClient::answerEveryLine(int answerSize)
 {
-    connect(m_client.get(), &TcpClient::messageReceived, this,
-            [this](const QString &line) { m_client->send(answerTo(line.toLatin1())); });
+    connect(m_client.get(), &TcpClient::messageReceived, this, [this, answerSize](const QString &line) {
+        m_client->send(answerTo(line.toLatin1(), answerSize));
+    });
 }
 
 // Sends the requests to a host that has stopped reading, until the client holds its reading.
-bool tst_TcpClient::holdReading(int requests)
+bool tst_TcpClient::holdReading(int count, int answerSize)
 {
     if (!connectClient())
         return false;
-    answerEveryLine();
+    answerEveryLine(answerSize);
     m_host->stopReading();
-    m_host->write(numberedLines(requests));
+    m_host->write(requests(count));
     return QTest::qWaitFor([this] { return m_client->isReadingHeld(); }, 20000);
 }
 
 // 64 MiB of answers: well beyond the cap and what the system buffers between the two ends.
 void tst_TcpClient::answersWaitForAHostThatDoesNotRead()
 {
-    const int requests = 64 * 1024;
-    QVERIFY(holdReading(requests));
+    const int count = 64 * 1024;
+    QVERIFY(holdReading(count));
     const int answeredWhileHeld = m_lines->count();
-    QVERIFY2(answeredWhileHeld < requests, qPrintable(QString::number(answeredWhileHeld)));
+    QVERIFY2(answeredWhileHeld < count, qPrintable(QString::number(answeredWhileHeld)));
 
     m_host->resumeReading();
-    QVERIFY(m_host->waitForBytes(requests * 1024, 60000));
-    QCOMPARE(m_lines->count(), requests);
+    QVERIFY(m_host->waitForBytes(count * 1024, 60000));
+    QCOMPARE(m_lines->count(), count);
     QVERIFY(!m_client->isReadingHeld());
-    const QList<QByteArray> answers = m_host->received().split('\n');
-    QCOMPARE(answers.size(), requests + 1);
-    for (int i = 0; i < requests; ++i) {
-        if (answers.at(i) + '\n' != answerTo(QByteArray::number(i)))
-            QFAIL(qPrintable(QStringLiteral("answer %1 is for %2").arg(i).arg(QString::fromLatin1(answers.at(i).left(8)))));
-    }
-    QVERIFY(answers.last().isEmpty());
+    const QString wrong = wrongAnswer(m_host->received(), count, 1024);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // Lines framed but held when the connection ends belong to it: none may turn
@@ -275,27 +388,89 @@ void tst_TcpClient::answersWaitForAHostThatDoesNotRead()
 void tst_TcpClient::heldLinesDoNotReachTheNextConnection()
 {
     QVERIFY(holdReading(64 * 1024));
-    QStringList afterDisconnect;
-    bool disconnected = false;
-    QObject watching; // goes before what its lambdas refer to
-    connect(m_client.get(), &TcpClient::disconnected, &watching, [&] { disconnected = true; });
-    connect(m_client.get(), &TcpClient::messageReceived, &watching, [&](const QString &line) {
-        if (disconnected)
-            afterDisconnect << line;
-    });
     m_client->disconnectFromHost();
-    QVERIFY(disconnected);
+    QCOMPARE(m_events.last(), QStringLiteral("D"));
     QVERIFY(!m_client->isReadingHeld());
+    m_events.clear();
 
     QVERIFY(connectClient());
     m_host->resumeReading();
     m_host->write("fresh\n");
-    QTRY_COMPARE(afterDisconnect.size(), 1);
-    // An unfinished line may still lead it, as after any connection.
-    QVERIFY2(afterDisconnect.first().endsWith(QLatin1String("fresh")), qPrintable(afterDisconnect.first()));
-    const QByteArray answer = answerTo(afterDisconnect.first().toLatin1());
+    QTRY_COMPARE(m_events, QStringList{"L:fresh"});
+    const QByteArray answer = answerTo("fresh", 1024);
     QVERIFY(m_host->waitForBytes(answer.size()));
     QVERIFY(m_host->received().endsWith(answer));
+}
+
+void tst_TcpClient::halfClosingHostGetsEveryAnswer_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("answerSize");
+    QTest::newRow("host reading") << false << 1024;
+    // 40 MB of answers: beyond the cap and what the system buffers.
+    QTest::newRow("reading held back") << true << 2048;
+}
+
+// A host that ends its sending side and reads on gets an answer to every
+// request; the client closes once they are written.
+void tst_TcpClient::halfClosingHostGetsEveryAnswer()
+{
+    QFETCH(bool, held);
+    QFETCH(int, answerSize);
+    const int count = 20000;
+
+    if (held) {
+        QVERIFY(holdReading(count, answerSize));
+    } else {
+        QVERIFY(connectClient());
+        answerEveryLine(answerSize);
+        m_host->write(requests(count));
+    }
+    m_host->halfClose();
+    if (held)
+        m_host->resumeReading();
+    QVERIFY(QTest::qWaitFor([this] { return m_host->disconnections() == 1; }, 60000));
+    const QString wrong = wrongAnswer(m_host->received(), count, answerSize);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(m_lines->count(), count);
+    QCOMPARE(m_events.last(), QStringLiteral("D"));
+}
+
+void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("host resets") << "reset";
+    QTest::newRow("host closes") << "close";
+    QTest::newRow("client disconnects") << "disconnect";
+}
+
+// What reached the client while its reading was held (the socket's read
+// buffer) is emitted before disconnected, in order, whatever ends the connection.
+void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection()
+{
+    QFETCH(QString, end);
+    // Enough for the cap, a full read buffer and what the system holds besides.
+    const int count = 48 * 1024;
+    QVERIFY(holdReading(count));
+    const int readBufferSize = 256 * 1024;
+    QVERIFY(QTest::qWaitFor([this] { return m_client->bytesUnread() == readBufferSize; }));
+    const int takenWhenHeld = m_lines->count();
+    if (end == "reset")
+        m_host->resetConnection();
+    else if (end == "close")
+        m_host->closeConnection();
+    else
+        m_client->disconnectFromHost();
+    QVERIFY(waitForDisconnected());
+
+    QCOMPARE(m_events.last(), QStringLiteral("D"));
+    const int emitted = m_events.size() - 1;
+    for (int i = 0; i < emitted; ++i) {
+        if (m_events.at(i) != "L:" + request(i).chopped(1))
+            QFAIL(qPrintable(QStringLiteral("event %1 is %2").arg(i).arg(m_events.at(i))));
+    }
+    QVERIFY2(emitted >= takenWhenHeld + readBufferSize / requestSize,
+             qPrintable(QStringLiteral("%1 lines when held, %2 in the end").arg(takenWhenHeld).arg(emitted)));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpClient)

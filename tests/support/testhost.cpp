@@ -3,6 +3,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/socket.h>
+
+namespace {
+
+void shutdownSending(QTcpSocket *socket)
+{
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+}
+
+} // namespace
+
 TestHost::TestHost(const QHostAddress &address, QObject *parent)
     : QObject(parent)
 {
@@ -10,7 +21,14 @@ TestHost::TestHost(const QHostAddress &address, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             m_socket = socket;
+            m_halfClosePending = false;
             ++m_connections;
+            connect(socket, &QIODevice::bytesWritten, this, [this, socket] {
+                if (m_halfClosePending && socket == m_socket && socket->bytesToWrite() == 0) {
+                    m_halfClosePending = false;
+                    shutdownSending(socket);
+                }
+            });
             connect(socket, &QIODevice::readyRead, this, [this, socket] {
                 if (!m_reading)
                     return;
@@ -70,6 +88,27 @@ void TestHost::closeConnection()
 {
     if (m_socket)
         m_socket->disconnectFromHost();
+}
+
+void TestHost::halfClose()
+{
+    if (!m_socket)
+        return;
+    // Qt would fail to write what it still holds once the side is shut.
+    if (m_socket->bytesToWrite() > 0)
+        m_halfClosePending = true;
+    else
+        shutdownSending(m_socket);
+}
+
+void TestHost::resetConnection()
+{
+    if (!m_socket)
+        return;
+    const linger resetOnClose{1, 0};
+    ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetOnClose,
+                 sizeof resetOnClose);
+    m_socket->abort();
 }
 
 void TestHost::stopReading()

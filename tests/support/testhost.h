@@ -42,6 +42,11 @@ public:
     // Writes the UTF-8 text and a line feed.
     Q_INVOKABLE void sendLine(const QString &line);
     void closeConnection();
+    // Ends the sending side (shutdown), once what was written has gone to the
+    // system, and goes on reading: a script's way of saying "that was all".
+    void halfClose();
+    // Ends the connection with a reset instead of the usual close.
+    void resetConnection();
 
     // A host that stops reading: once its small read buffer is full, Qt takes
     // nothing more from the system and TCP holds the client back.
@@ -59,4 +64,5 @@ private:
     int m_connections = 0;
     int m_disconnections = 0;
     bool m_reading = true;
+    bool m_halfClosePending = false;
 };
