@@ -5,7 +5,8 @@
 // every thread, over wall time) while idle and under the traffic, and the
 // time from a line's stamp at the host to the end of the first frame drawn
 // after the log took it in. Paired rounds: in each, the program as it starts
-// by default, then with the software Qt Quick backend asked for explicitly.
+// by default, then with OpenGL asked for (a render loop named, which leaves
+// the choice of backend to Qt), then with the software backend asked for.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -220,24 +221,29 @@ int main(int argc, char *argv[])
     for (const char *name : { "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI",
                               "QSG_RHI_BACKEND", "QSG_RENDER_LOOP" })
         byDefault.remove(QString::fromLatin1(name));
+    QProcessEnvironment openGL = byDefault;
+    openGL.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("threaded"));
     QProcessEnvironment software = byDefault;
     software.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    constexpr int configurationCount = 3;
     const struct
     {
         const char *name;
         QProcessEnvironment environment;
-    } configurations[] = { { "by default", byDefault }, { "software asked for", software } };
+    } configurations[configurationCount] = { { "by default", byDefault },
+                                             { "OpenGL asked for", openGL },
+                                             { "software asked for", software } };
 
     std::printf("Cost of showing %d lines/s under Xvfb (display %s): %d s of traffic after %d s of warm-up, "
                 "%d paired rounds\n",
                 linesPerSecond, qPrintable(qEnvironmentVariable("DISPLAY")), trafficSeconds, warmUpSeconds, rounds);
     std::printf("  %-20s %6s %10s %14s %14s %14s %8s\n", "backend", "round", "idle cores", "traffic cores",
                 "latency median", "latency p99", "lines");
-    std::vector<double> cores[2];
-    std::vector<double> medians[2];
-    std::vector<double> p99s[2];
+    std::vector<double> cores[configurationCount];
+    std::vector<double> medians[configurationCount];
+    std::vector<double> p99s[configurationCount];
     for (int round = 1; round <= rounds; ++round) {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < configurationCount; ++c) {
             const Result result = runOnce(configurations[c].environment, trafficSeconds);
             if (!result.ok) {
                 std::printf("  %-20s %6d   the run failed\n", configurations[c].name, round);
@@ -253,7 +259,7 @@ int main(int argc, char *argv[])
             p99s[c].push_back(p99);
         }
     }
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < configurationCount; ++c) {
         std::printf("  %s, median of the rounds: %.3f cores under traffic, latency median %.1f ms, p99 %.1f ms\n",
                     configurations[c].name, quantile(cores[c], 0.5), quantile(medians[c], 0.5),
                     quantile(p99s[c], 0.5));
