@@ -27,18 +27,6 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 // Stamps pass from the GUI thread (rows inserted) to the render thread
 // (synchronised, then swapped); one lock guards both lists.
 struct Probe
@@ -61,10 +49,9 @@ void report(Probe *probe)
 
 void attach(QQuickWindow *window)
 {
-    QQuickItem *content = window->contentItem();
-    QQuickItem *connectionBox = findItem(content, QStringLiteral("connectionBox"));
-    QQuickItem *connectButton = findItem(content, QStringLiteral("connectButton"));
-    QQuickItem *log = findItem(content, QStringLiteral("messagesBox"));
+    auto *connectionBox = window->findChild<QQuickItem *>(QStringLiteral("connectionBox"));
+    auto *connectButton = window->findChild<QQuickItem *>(QStringLiteral("connectButton"));
+    auto *log = window->findChild<QQuickItem *>(QStringLiteral("messagesBox"));
     const QList<QAbstractItemModel *> models =
         log ? log->findChildren<QAbstractItemModel *>() : QList<QAbstractItemModel *>();
     if (!connectionBox || !connectButton || models.isEmpty()) {

@@ -140,7 +140,7 @@ void tst_SceneGraphBackend::programUnderXvfb()
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(xvfbRun, { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                             QStringLiteral(REPORTBACKEND_PROGRAM) });
+                             QStringLiteral(AUTOCLOSE_PROGRAM) });
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

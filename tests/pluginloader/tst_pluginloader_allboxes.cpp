@@ -1,11 +1,8 @@
 #include "logcapture.h"
-#include "pluginhost.h"
-#include "pluginloader.h"
 #include "pluginresources.h"
-#include "standinmessagegenerator.h"
+#include "pluginwindow.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtTest>
 
 #include <memory>
@@ -51,40 +48,25 @@ void tst_PluginLoaderAllBoxes::pageComesAndGoesQuietly()
     QFETCH(bool, pageShown);
 
     auto capture = std::make_unique<LogCapture>();
-    StandInMessageGenerator msgGen;
-    auto host = std::make_unique<PluginHost>();
-    QVERIFY(host->isValid());
-    auto window = std::make_unique<QQuickWindow>();
-    window->resize(1340, 850);
-    auto *root = qobject_cast<QQuickItem *>(host->stackLayout()->parent());
-    QVERIFY(root);
-    root->setParentItem(window->contentItem());
-
-    PluginLoader loader;
-    loader.addPlugins(host->tabBar(), host->stackLayout(), &msgGen);
-    QCOMPARE(host->pageNames().indexOf(QStringLiteral("boxes")), 3);
-    host->tabBar()->setProperty("currentIndex", 3);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    PluginWindow page;
+    QVERIFY(page.root());
+    QCOMPARE(page.host().pageNames().indexOf(QStringLiteral("boxes")), 3);
+    QVERIFY(page.show(3));
 
     const QStringList boxes { "informationBox", "connectionBox", "monitoringMessageBox", "controlMessageBox",
                               "videoMessageBox", "freeTextBox", "messagesBox" };
     for (const QString &name : boxes) {
-        auto *box = root->findChild<QQuickItem *>(name);
+        auto *box = page.root()->findChild<QQuickItem *>(name);
         QVERIFY2(box, qPrintable(name));
         QVERIFY2(box->isVisible() && box->width() > 0 && box->height() > 0, qPrintable(name));
     }
     if (!pageShown)
-        host->tabBar()->setProperty("currentIndex", 0);
+        page.host().tabBar()->setProperty("currentIndex", 0);
     verifyNothingLogged(*capture);
 
-    // Closing tears the page down with the engine, as the program does at exit.
     capture.reset();
     capture = std::make_unique<LogCapture>();
-    window->close();
-    root->setParentItem(nullptr);
-    host.reset();
-    window.reset();
+    page.tearDown();
     verifyNothingLogged(*capture);
 }
 
