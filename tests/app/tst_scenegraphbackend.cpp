@@ -135,12 +135,20 @@ void tst_SceneGraphBackend::programUnderXvfb()
         environment.remove(QString::fromLatin1(variable));
     if (!name.isEmpty())
         environment.insert(name, value);
+    // In the sanitizer build: Mesa's shader compiler deadlocks under the slow
+    // unwinder, and this run is about the backend; tst_startup checks the
+    // program's leaks.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
 
+    // timeout ends the whole group (xvfb-run, Xvfb and the program) should it hang.
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(xvfbRun, { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                             QStringLiteral(AUTOCLOSE_PROGRAM) });
+    program.start(QStringLiteral("timeout"),
+                  { QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("50"), xvfbRun, QStringLiteral("-a"),
+                    QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"), QStringLiteral(AUTOCLOSE_PROGRAM) });
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
