@@ -1,6 +1,8 @@
+#include "scenegraphbackend.h"
 #include "startup.h"
 
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
@@ -8,6 +10,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication app(argc, argv);
+    // Before the first window: once one exists, its backend is fixed.
+    SceneGraphBackend::chooseForThisMachine(QProcessEnvironment::systemEnvironment());
 
     Startup::registerQmlTypes();
 

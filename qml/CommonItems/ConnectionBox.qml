@@ -32,7 +32,7 @@ Rectangle {
         id: grid
         anchors.top: title.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         columns: 2
         rowSpacing: Design.smallMargin
@@ -67,7 +67,7 @@ Rectangle {
         objectName: "connectButton"
         anchors.top: grid.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         text: "Connect to server"
         enabled: !root.connectedToServer
@@ -80,7 +80,7 @@ Rectangle {
         objectName: "disconnectButton"
         anchors.top: connectButton.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         text: "Disconnect from server"
         enabled: root.connectedToServer

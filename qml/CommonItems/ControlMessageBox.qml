@@ -34,9 +34,9 @@ Rectangle {
         id: grid
         anchors.top: title.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
-        anchors.right: parent.right
+        anchors.right: root.right
         anchors.rightMargin: Design.mediumMargin
         columns: 2
         rowSpacing: Design.smallMargin
@@ -82,7 +82,7 @@ Rectangle {
         objectName: "messageHandlingButton"
         anchors.top: grid.bottom
         anchors.topMargin: Design.bigMargin
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenter: root.horizontalCenter
         text: root.ignoreMessage ? "Handle message" : "Ignore messages"
         enabled: root.connectedToServer
         color: Design.defaultButtonColor

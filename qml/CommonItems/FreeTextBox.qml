@@ -29,7 +29,7 @@ Rectangle {
 
     GridLayout {
         anchors.top: title.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenter: root.horizontalCenter
         columns: 7
 
         Label {

@@ -25,7 +25,7 @@ Rectangle {
     Label {
         objectName: "connectionStateLabel"
         anchors.top: title.bottom
-        anchors.right: parent.horizontalCenter
+        anchors.right: root.horizontalCenter
         anchors.rightMargin: Design.smallMargin
         text: "STATUS: " + (root.connectedServer ? "CONNECTED" : "DISCONNECTED")
         font.pointSize: Design.fontSize
@@ -37,7 +37,7 @@ Rectangle {
     Label {
         objectName: "messageHandlingLabel"
         anchors.top: title.bottom
-        anchors.left: parent.horizontalCenter
+        anchors.left: root.horizontalCenter
         anchors.leftMargin: Design.smallMargin
         text: "MESSAGE WILL BE " + (root.ignoreMessage ? "IGNORED" : "HANDLED")
         font.pointSize: Design.fontSize

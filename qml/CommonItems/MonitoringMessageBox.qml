@@ -38,7 +38,7 @@ Rectangle {
         objectName: "sendButton"
         anchors.top: title.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         width: 75
         text: "SEND"
@@ -52,7 +52,7 @@ Rectangle {
         anchors.top: sendButton.top
         anchors.left: sendButton.right
         anchors.leftMargin: Design.mediumMargin
-        anchors.right: parent.right
+        anchors.right: root.right
         anchors.rightMargin: Design.mediumMargin
         model: ["OBJECT_STATUS_IND", "METER_COUNTER_STATUS_IND", "INCLINATION_VALUE_STATUS_IND",
             "DYNAMIC_UI_VISIBILITY_IND", "SHOW_NOTIFICATION_IND"]
@@ -63,9 +63,9 @@ Rectangle {
         objectName: "payloadPages"
         anchors.top: sendButton.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
-        anchors.right: parent.right
+        anchors.right: root.right
         anchors.rightMargin: Design.mediumMargin
         height: children[currentIndex] ? children[currentIndex].implicitHeight : 0
         currentIndex: messageNameComboBox.currentIndex

@@ -33,7 +33,7 @@ Rectangle {
         id: portGrid
         anchors.top: title.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         columns: 2
         rowSpacing: Design.smallMargin
@@ -57,7 +57,7 @@ Rectangle {
         objectName: "startVideoButton"
         anchors.top: portGrid.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         text: "Start UDP video streaming"
         enabled: root.connectedToServer
@@ -69,7 +69,7 @@ Rectangle {
         id: actionGrid
         anchors.top: startButton.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         columns: 2
         rowSpacing: Design.smallMargin
@@ -91,7 +91,7 @@ Rectangle {
         objectName: "performVideoActionButton"
         anchors.top: actionGrid.bottom
         anchors.topMargin: Design.mediumMargin
-        anchors.left: parent.left
+        anchors.left: root.left
         anchors.leftMargin: Design.mediumMargin
         text: "Perform Video Action"
         enabled: root.connectedToServer

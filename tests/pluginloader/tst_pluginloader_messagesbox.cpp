@@ -1,15 +1,11 @@
 #include "logcapture.h"
-#include "pluginhost.h"
-#include "pluginloader.h"
 #include "pluginresources.h"
-#include "standinmessagegenerator.h"
+#include "pluginwindow.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtTest>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -43,33 +39,19 @@ void tst_PluginLoaderMessagesBox::cleanupTestCase()
 
 void tst_PluginLoaderMessagesBox::pageLogsAndClosesQuietly()
 {
-    StandInMessageGenerator msgGen;
-    auto host = std::make_unique<PluginHost>();
-    QVERIFY(host->isValid());
-    auto window = std::make_unique<QQuickWindow>();
-    window->resize(1340, 850);
-    auto *root = qobject_cast<QQuickItem *>(host->stackLayout()->parent());
-    QVERIFY(root);
-    root->setParentItem(window->contentItem());
+    PluginWindow page;
+    QVERIFY(page.root());
+    QCOMPARE(page.host().pageNames().indexOf(QStringLiteral("messages")), 3);
+    QVERIFY(page.show(3));
 
-    PluginLoader loader;
-    loader.addPlugins(host->tabBar(), host->stackLayout(), &msgGen);
-    QCOMPARE(host->pageNames().indexOf(QStringLiteral("messages")), 3);
-    host->tabBar()->setProperty("currentIndex", 3);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-
-    auto *log = root->findChild<QQuickItem *>(QStringLiteral("pluginLog"));
+    auto *log = page.root()->findChild<QQuickItem *>(QStringLiteral("pluginLog"));
     QVERIFY(log);
     QMetaObject::invokeMethod(log, "logNewMessage", Q_ARG(QVariant, QStringLiteral("from the plugin")));
     QTRY_VERIFY(showsText(log, QStringLiteral("from the plugin")));
 
     // Closing tears the page down with the engine, as the program does.
     LogCapture capture;
-    window->close();
-    root->setParentItem(nullptr);
-    host.reset();
-    window.reset();
+    page.tearDown();
     QCOMPARE(capture.categorizedLines().join("\n"), QString());
 }
 

@@ -10,24 +10,35 @@
 
 #include <memory>
 
-// Lets a test read the debug lines written to the Qt message log, which
-// QML's TestCase can only check for warnings. clear() starts the recording;
-// every other message goes on to Qt Test.
+// Lets a test read what is written to the Qt message log, which QML's
+// TestCase can only check for warnings it expects. clear() starts recording
+// the debug lines, and every other message goes on to Qt Test; recordAll()
+// records every message, so that a test can expect none at all.
 class QtMessageLog : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QStringList debugMessages READ messages)
+    Q_PROPERTY(QStringList debugMessages READ debugMessages)
+    Q_PROPERTY(QStringList allMessages   READ allMessages)
 
 public:
-    QStringList messages() const { return m_capture ? m_capture->messages(QtDebugMsg) : QStringList(); }
+    QStringList debugMessages() const { return m_capture ? m_capture->messages(QtDebugMsg) : QStringList(); }
+    // Each as "<category>: <message>".
+    QStringList allMessages() const { return m_capture ? m_capture->categorizedLines() : QStringList(); }
     Q_INVOKABLE void clear()
     {
-        m_capture.reset();
-        m_capture = std::make_unique<LogCapture>(
-                [](QtMsgType type, const QString &) { return type == QtDebugMsg; });
+        record([](QtMsgType type, const QString &) { return type == QtDebugMsg; });
     }
+    Q_INVOKABLE void recordAll() { record(LogCapture::Filter()); }
+    Q_INVOKABLE void stop() { m_capture.reset(); }
 
 private:
+    void record(LogCapture::Filter keep)
+    {
+        // One capture at a time: the old one gives the handler back first.
+        m_capture.reset();
+        m_capture = std::make_unique<LogCapture>(std::move(keep));
+    }
+
     std::unique_ptr<LogCapture> m_capture;
 };
 
@@ -39,6 +50,17 @@ class ClipboardReader : public QObject
 public:
     Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
+};
+
+// Deletes an object at once, as the engine deletes a page at exit. QML's
+// destroy() would first mark the whole tree as going, which quiets the very
+// bindings that a teardown runs.
+class Teardown : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void deleteNow(QObject *object) { delete object; }
 };
 
 // Gives the tests the same QML environment as the program, through the
@@ -55,6 +77,7 @@ public slots:
         qmlRegisterType<QtMessageLog>("ClientSimTest", 1, 0, "QtMessageLog");
         qmlRegisterType<TestHost>("ClientSimTest", 1, 0, "TestHost");
         qmlRegisterType<ClipboardReader>("ClientSimTest", 1, 0, "Clipboard");
+        qmlRegisterType<Teardown>("ClientSimTest", 1, 0, "Teardown");
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
