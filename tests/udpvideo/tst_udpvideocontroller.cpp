@@ -25,6 +25,22 @@ struct HeldLookups
     QList<std::function<void(const QHostInfo &)>> answers;
 };
 
+// A controller and a receiver for its stream; its lookups are held unless real.
+struct LookupSetup
+{
+    explicit LookupSetup(bool realLookup = false)
+    {
+        if (!realLookup)
+            controller.setHostLookup(held.lookup());
+    }
+
+    RtpReceiver receiver;
+    UdpVideoController controller;
+    HeldLookups held;
+    QSignalSpy runningChanged{&controller, &UdpVideoController::runningChanged};
+    QSignalSpy resolvingChanged{&controller, &UdpVideoController::resolvingChanged};
+};
+
 QHostInfo foundAt(const QStringList &addresses)
 {
     QHostInfo info;
@@ -266,31 +282,25 @@ void tst_UdpVideoController::hostNameStreamsOnceResolved()
     QFETCH(bool, realLookup);
     QFETCH(QStringList, answer);
 
-    RtpReceiver receiver;
-    UdpVideoController controller;
-    HeldLookups held;
-    if (!realLookup)
-        controller.setHostLookup(held.lookup());
-    QSignalSpy runningChanged(&controller, &UdpVideoController::runningChanged);
-    QSignalSpy resolvingChanged(&controller, &UdpVideoController::resolvingChanged);
-
-    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral(" localhost "), receiver.port());
-    QVERIFY(controller.isResolving());
-    QVERIFY(!controller.isRunning());
+    LookupSetup setup(realLookup);
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral(" localhost "),
+                                   setup.receiver.port());
+    QVERIFY(setup.controller.isResolving());
+    QVERIFY(!setup.controller.isRunning());
     if (!realLookup) {
-        QCOMPARE(held.names, QStringList{QStringLiteral("localhost")});
-        held.answers.takeFirst()(foundAt(answer));
+        QCOMPARE(setup.held.names, QStringList{QStringLiteral("localhost")});
+        setup.held.answers.takeFirst()(foundAt(answer));
     }
-    QTRY_VERIFY(controller.isRunning());
-    QVERIFY(!controller.isResolving());
-    QCOMPARE(resolvingChanged.count(), 2);
-    QCOMPARE(runningChanged.count(), 1);
+    QTRY_VERIFY(setup.controller.isRunning());
+    QVERIFY(!setup.controller.isResolving());
+    QCOMPARE(setup.resolvingChanged.count(), 2);
+    QCOMPARE(setup.runningChanged.count(), 1);
 
-    QVERIFY(receiver.waitForFrames(2));
-    QCOMPARE(receiver.firstFault(), QString());
+    QVERIFY(setup.receiver.waitForFrames(2));
+    QCOMPARE(setup.receiver.firstFault(), QString());
     QCOMPARE(messages(), QStringList());
-    controller.stop();
-    QVERIFY(!controller.isRunning());
+    setup.controller.stop();
+    QVERIFY(!setup.controller.isRunning());
 }
 
 void tst_UdpVideoController::unresolvedNameIsRefused_data()
@@ -320,68 +330,54 @@ void tst_UdpVideoController::unresolvedNameIsRefused()
 
     if (realLookup)
         QVERIFY2(QUrl::toAce(address).isEmpty(), "Qt would ask a resolver for this name");
-    RtpReceiver receiver;
-    UdpVideoController controller;
-    HeldLookups held;
+    LookupSetup setup(realLookup);
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), address, setup.receiver.port());
+    QVERIFY(setup.controller.isResolving());
     if (!realLookup)
-        controller.setHostLookup(held.lookup());
-    QSignalSpy runningChanged(&controller, &UdpVideoController::runningChanged);
-
-    controller.startPipeline(QStringLiteral("videotestsrc"), address, receiver.port());
-    QVERIFY(controller.isResolving());
-    if (!realLookup)
-        held.answers.takeFirst()(answer);
-    QTRY_VERIFY(!controller.isResolving());
-    QVERIFY(!controller.isRunning());
-    QCOMPARE(runningChanged.count(), 0);
+        setup.held.answers.takeFirst()(answer);
+    QTRY_VERIFY(!setup.controller.isResolving());
+    QVERIFY(!setup.controller.isRunning());
+    QCOMPARE(setup.runningChanged.count(), 0);
     QCOMPARE(messages(), QStringList{QStringLiteral("Refused stream address: \"") + address
                                      + QStringLiteral("\" does not resolve: \"") + why + QLatin1Char('"')});
-    QVERIFY(receiver.staysSilentFor(300));
+    QVERIFY(setup.receiver.staysSilentFor(300));
 }
 
 void tst_UdpVideoController::stopDuringLookupStartsNothing()
 {
-    RtpReceiver receiver;
-    UdpVideoController controller;
-    HeldLookups held;
-    controller.setHostLookup(held.lookup());
-    QSignalSpy resolvingChanged(&controller, &UdpVideoController::resolvingChanged);
-    QSignalSpy runningChanged(&controller, &UdpVideoController::runningChanged);
+    LookupSetup setup;
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("receiver.example"),
+                                   setup.receiver.port());
+    QVERIFY(setup.controller.isResolving());
+    setup.controller.stop();
+    QVERIFY(!setup.controller.isResolving());
+    QCOMPARE(setup.resolvingChanged.count(), 2);
 
-    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("receiver.example"), receiver.port());
-    QVERIFY(controller.isResolving());
-    controller.stop();
-    QVERIFY(!controller.isResolving());
-    QCOMPARE(resolvingChanged.count(), 2);
-
-    held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
-    QVERIFY(!controller.isRunning());
-    QVERIFY(!controller.isResolving());
-    QCOMPARE(runningChanged.count(), 0);
-    QCOMPARE(resolvingChanged.count(), 2);
-    QVERIFY(receiver.staysSilentFor(300));
+    setup.held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
+    QVERIFY(!setup.controller.isRunning());
+    QVERIFY(!setup.controller.isResolving());
+    QCOMPARE(setup.runningChanged.count(), 0);
+    QCOMPARE(setup.resolvingChanged.count(), 2);
+    QVERIFY(setup.receiver.staysSilentFor(300));
     QCOMPARE(messages(), QStringList());
 }
 
 void tst_UdpVideoController::startDuringLookupOnlyTheLastStreams()
 {
+    LookupSetup setup;
     RtpReceiver first;
-    RtpReceiver second;
-    UdpVideoController controller;
-    HeldLookups held;
-    controller.setHostLookup(held.lookup());
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("first.example"), first.port());
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("second.example"),
+                                   setup.receiver.port());
+    QCOMPARE(setup.held.names, (QStringList{QStringLiteral("first.example"), QStringLiteral("second.example")}));
+    QVERIFY(setup.controller.isResolving());
 
-    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("first.example"), first.port());
-    controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("second.example"), second.port());
-    QCOMPARE(held.names, (QStringList{QStringLiteral("first.example"), QStringLiteral("second.example")}));
-    QVERIFY(controller.isResolving());
-
-    held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
-    QVERIFY(!controller.isRunning());
-    QVERIFY(controller.isResolving());
-    held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
-    QVERIFY(controller.isRunning());
-    QVERIFY(second.waitForFrames(1));
+    setup.held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
+    QVERIFY(!setup.controller.isRunning());
+    QVERIFY(setup.controller.isResolving());
+    setup.held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
+    QVERIFY(setup.controller.isRunning());
+    QVERIFY(setup.receiver.waitForFrames(1));
     QVERIFY(first.staysSilentFor(300));
 }
 
