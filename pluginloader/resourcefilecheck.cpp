@@ -120,10 +120,15 @@ QString ResourceFileWalk::nameDamage(qint64 node) const
         return QStringLiteral("name of node %1 outside the file").arg(node);
     // A name that is no single path segment ("", ".", "..", one with a "/") would make a
     // folder its own descendant to whoever walks the tree by path.
-    QString text(int(uint16At(name)), Qt::Uninitialized);
-    for (int unit = 0; unit < text.size(); ++unit)
-        text[unit] = QChar(uint16At(name + 6 + 2 * unit));
-    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..") || text.contains(QLatin1Char('/')))
+    const qint64 length = uint16At(name);
+    qint64 dots = 0;
+    bool slash = false;
+    for (qint64 unit = 0; unit < length; ++unit) {
+        const quint16 character = uint16At(name + 6 + 2 * unit);
+        dots += character == '.';
+        slash = slash || character == '/';
+    }
+    if (length == 0 || slash || (dots == length && length <= 2))
         return QStringLiteral("name of node %1 is not a file name").arg(node);
     return QString();
 }

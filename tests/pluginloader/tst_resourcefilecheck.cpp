@@ -106,6 +106,27 @@ qint64 subfolder(const QByteArray &rcc, qint64 folder)
     return -1;
 }
 
+// Every offset but those of the files' own bytes, whose change nothing can notice.
+QVector<int> structuralOffsets(const QByteArray &rcc)
+{
+    QVector<bool> content(rcc.size(), false);
+    const qint64 payloads = qFromBigEndian<qint32>(rcc.constData() + 12);
+    for (qint64 node = 1; node < RccDamage::layoutOf(rcc).nodeCount; ++node) {
+        if (RccDamage::isFolder(rcc, node))
+            continue;
+        const qint64 payload = payloads + nodeWord(rcc, node, RccDamage::DataField);
+        const qint64 length = qFromBigEndian<quint32>(rcc.constData() + payload);
+        for (qint64 offset = payload + 4; offset < payload + 4 + length; ++offset)
+            content[int(offset)] = true;
+    }
+    QVector<int> offsets;
+    for (int offset = 0; offset < rcc.size(); ++offset) {
+        if (!content.at(offset))
+            offsets.append(offset);
+    }
+    return offsets;
+}
+
 qint64 firstFile(const QByteArray &rcc)
 {
     for (qint64 node = 1; node < RccDamage::layoutOf(rcc).nodeCount; ++node) {
@@ -277,7 +298,7 @@ void tst_ResourceFileCheck::changedByteIsCaughtOrHarmless()
     QVERIFY(!rcc.isEmpty());
     int caught = 0;
     int passed = 0;
-    for (int offset = 0; offset < rcc.size(); ++offset) {
+    for (const int offset : structuralOffsets(rcc)) {
         const char original = rcc.at(offset);
         for (const char changed : {char(0x00), char(0xff), char(0x80), char(original ^ 0x01), char(original ^ 0x40)}) {
             if (changed == original)
@@ -293,7 +314,7 @@ void tst_ResourceFileCheck::changedByteIsCaughtOrHarmless()
             walkRegistered(copy);
         }
     }
-    // Both kinds happen: a changed letter of a file's text is harmless, a changed offset is not.
+    // Both kinds happen: a changed hash or time is harmless, a changed offset is not.
     QVERIFY(caught > 0);
     QVERIFY(passed > 0);
 }
