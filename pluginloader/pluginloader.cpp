@@ -1,6 +1,7 @@
 #include "pluginloader.h"
 
 #include "dynamiclibrary.h"
+#include "resourcefilecheck.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -69,6 +71,23 @@ const char *resolveEntryPoints(QLibrary &library, EntryPoints &entryPoints)
     return nullptr;
 }
 
+// The entry points are the plugin's code, called across a C boundary: one that throws
+// costs its plugin, not the program. Returns whether `call` returned.
+template <typename Call>
+bool entryPointReturns(const QString &folder, const char *entryPoint, Call &&call)
+{
+    try {
+        call();
+        return true;
+    } catch (const std::exception &exception) {
+        qWarning() << folder << " entry point " << entryPoint << " threw: "
+                   << QString::fromUtf8(exception.what()) << " - ignoring plugin";
+    } catch (...) {
+        qWarning() << folder << " entry point " << entryPoint << " threw - ignoring plugin";
+    }
+    return false;
+}
+
 void loadPlugin(const QString &folder, int apiVersion, QObject *tabBar, QObject *stackLayout,
                 QObject *msgGen)
 {
@@ -88,23 +107,36 @@ void loadPlugin(const QString &folder, int apiVersion, QObject *tabBar, QObject 
         return;
     }
 
+    // Checked before Qt sees it: Qt registers a damaged tree and crashes on a later lookup.
     const QString resourceFile = folder + QStringLiteral("/resources.rcc");
+    const QString damage = resourceFileDamage(resourceFile);
+    if (!damage.isEmpty()) {
+        qWarning() << folder << " resources.rcc is damaged: " << damage << " - ignoring plugin";
+        return;
+    }
     if (!QResource::registerResource(resourceFile)) {
         qWarning() << folder << " resources.rcc cannot be registered - ignoring plugin";
         return;
     }
 
-    const QString name = QString::fromUtf8(entryPoints.pluginName());
-    const std::int32_t requiredVersion = entryPoints.requiredApiVersion();
+    QString name;
+    std::int32_t requiredVersion = 0;
+    if (!entryPointReturns(folder, "getPluginName",
+                           [&] { name = QString::fromUtf8(entryPoints.pluginName()); })
+        || !entryPointReturns(folder, "getRequiredApiVersion",
+                              [&] { requiredVersion = entryPoints.requiredApiVersion(); }))
+        return;
+    // A plugin without a name is known by its folder.
+    const QString label = name.isEmpty() ? folder : name;
     if (apiVersion < requiredVersion) {
-        qWarning() << name << " required api version: " << requiredVersion
+        qWarning() << label << " required api version: " << requiredVersion
                    << " but simulator has: " << apiVersion << " - ignoring plugin";
         return;
     }
 
     QQmlEngine *engine = qmlEngine(stackLayout);
     if (!engine) {
-        qWarning() << name << " stack layout belongs to no QML engine - ignoring plugin";
+        qWarning() << label << " stack layout belongs to no QML engine - ignoring plugin";
         return;
     }
     const QUrl url(QStringLiteral("qrc:/plugins/") + name + QStringLiteral("/TabEntry.qml"),
@@ -112,12 +144,15 @@ void loadPlugin(const QString &folder, int apiVersion, QObject *tabBar, QObject 
     auto component = std::make_unique<QQmlComponent>(engine, url, stackLayout);
     // Without a page the tab would show another plugin's page, so neither is added.
     if (!component->isReady()) {
-        qWarning() << name << " tab cannot be created: " << component->errorString().trimmed()
+        qWarning() << label << " tab cannot be created: " << component->errorString().trimmed()
                    << " - ignoring plugin";
         return;
     }
 
-    QObject *controller = entryPoints.pluginController();
+    QObject *controller = nullptr;
+    if (!entryPointReturns(folder, "getPluginController",
+                           [&] { controller = entryPoints.pluginController(); }))
+        return;
     QQmlEngine::setObjectOwnership(component.get(), QQmlEngine::JavaScriptOwnership);
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::JavaScriptOwnership);
     QQmlComponent *page = component.release();

@@ -34,6 +34,16 @@ std::optional<quint16> streamPort(const QString &port)
     return static_cast<quint16>(number);
 }
 
+QHostAddress streamTarget(const QList<QHostAddress> &addresses)
+{
+    const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress &address) {
+        return address.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    if (ipv4 != addresses.end())
+        return *ipv4;
+    return addresses.isEmpty() ? QHostAddress() : addresses.first();
+}
+
 QString testPipelineDescription(const QString &address, quint16 port)
 {
     // The port goes in as the number it spells: GStreamer would read "05000" as octal.

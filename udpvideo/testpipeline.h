@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,6 +16,11 @@ bool isStreamAddress(const QString &address);
 
 // The port number that `port` (already trimmed) spells in decimal digits, if it is 0 to 65535.
 std::optional<quint16> streamPort(const QString &port);
+
+// Of the addresses a host name resolves to, the one to stream to: the first IPv4 one,
+// since receivers mostly listen on IPv4 (and a dual-stack one hears it too), else the
+// first; null for none.
+QHostAddress streamTarget(const QList<QHostAddress> &addresses);
 
 // The description that streams the test picture to `address` and `port`; `address`
 // must have passed isStreamAddress.

@@ -5,10 +5,15 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QHostAddress>
+#include <QHostInfo>
 
 UdpVideoController::UdpVideoController(QObject *parent)
     : QObject(parent)
     , m_pipeline(std::make_unique<PipelineHolder>())
+    , m_hostLookup([](const QString &name, QObject *context, std::function<void(const QHostInfo &)> answer) {
+        QHostInfo::lookupHost(name, context, std::move(answer));
+    })
 {
     loadGstreamer();
     if (gstInitFn.isResolved())
@@ -42,7 +47,38 @@ void UdpVideoController::startPipeline(const QString &beginning, const QString &
         return;
     }
 
-    const QByteArray description = testPipelineDescription(host, *portNumber).toUtf8();
+    // An address goes into the description as typed: peers rely on that.
+    if (QHostAddress().setAddress(host)) {
+        play(host, *portNumber);
+        return;
+    }
+    // A name is looked up here rather than by udpsink, which would block this thread to
+    // do it and, when it fails, send nothing and report nothing.
+    setResolving(true);
+    const quint64 lookup = ++m_lookup;
+    m_hostLookup(host, this, [this, lookup, address, port = *portNumber](const QHostInfo &info) {
+        if (lookup == m_lookup && m_resolving)
+            resolved(address, port, info);
+    });
+}
+
+void UdpVideoController::resolved(const QString &address, quint16 port, const QHostInfo &info)
+{
+    setResolving(false);
+    const QHostAddress target = streamTarget(info.addresses());
+    if (info.error() != QHostInfo::NoError || target.isNull()) {
+        qWarning() << "Refused stream address:" << address << "does not resolve:"
+                   << (info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("no address"));
+        return;
+    }
+    // The address found, so that the stream goes where the lookup said, and udpsink
+    // does not look the name up again.
+    play(target.toString(), port);
+}
+
+void UdpVideoController::play(const QString &host, quint16 port)
+{
+    const QByteArray description = testPipelineDescription(host, port).toUtf8();
     void *pipeline = gstParseLaunchFn.as<gst::ParseLaunchFunction>()(description.constData(), nullptr);
     if (!pipeline)
         return;
@@ -53,10 +89,25 @@ void UdpVideoController::startPipeline(const QString &beginning, const QString &
 
 void UdpVideoController::stop()
 {
+    // A lookup still under way is forgotten: its answer starts nothing.
+    setResolving(false);
     if (!m_pipeline->pipeline || !hasGstreamer())
         return;
     releasePipeline();
     emit runningChanged();
+}
+
+void UdpVideoController::setHostLookup(HostLookup lookup)
+{
+    m_hostLookup = std::move(lookup);
+}
+
+void UdpVideoController::setResolving(bool resolving)
+{
+    if (m_resolving == resolving)
+        return;
+    m_resolving = resolving;
+    emit resolvingChanged();
 }
 
 void UdpVideoController::releasePipeline()

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QHostInfo;
 
 // Streams the H.264 RTP test picture over UDP through the GStreamer run time loaded at
 // construction. Lives in the GUI thread; GStreamer runs the stream on its own threads,
@@ -11,7 +14,8 @@
 class UdpVideoController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool running  READ isRunning  NOTIFY runningChanged)
+    Q_PROPERTY(bool running    READ isRunning    NOTIFY runningChanged)
+    Q_PROPERTY(bool resolving  READ isResolving  NOTIFY resolvingChanged)
 
 public:
     explicit UdpVideoController(QObject *parent = nullptr);
@@ -21,17 +25,34 @@ public:
     // description GStreamer could not parse leaves none.
     bool isRunning() const { return m_pipeline->pipeline != nullptr; }
 
-    // Ends a stream already running, then streams to `address` and `port` (surrounding
-    // blanks ignored). A text that is not a plain host or port number is refused with a
-    // warning and nothing starts. `beginning` names the source; there is only one.
+    // Whether a host name given to startPipeline is being looked up; the stream starts
+    // when the answer comes, unless stop or another start came first.
+    bool isResolving() const { return m_resolving; }
+
+    // Ends a stream already running (or a lookup), then streams to `address` and `port`
+    // (surrounding blanks ignored). A text that is not a plain host or port number is
+    // refused with a warning and nothing starts. An IP address streams at once; a host
+    // name is looked up first, and one that does not resolve is refused the same way.
+    // `beginning` names the source; there is only one.
     Q_INVOKABLE void startPipeline(const QString &beginning, const QString &address, const QString &port);
     Q_INVOKABLE void stop();
     Q_INVOKABLE bool hasGstreamer() const;
 
+    // Looks `name` up and calls `answer` later from the event loop, never once `context`
+    // is gone. QHostInfo::lookupHost unless replaced; tests decide with it what a lookup
+    // answers and when.
+    using HostLookup = std::function<void(const QString &name, QObject *context,
+                                          std::function<void(const QHostInfo &)> answer)>;
+    void setHostLookup(HostLookup lookup);
+
 signals:
     void runningChanged();
+    void resolvingChanged();
 
 private:
+    void play(const QString &host, quint16 port);
+    void resolved(const QString &address, quint16 port, const QHostInfo &info);
+    void setResolving(bool resolving);
     void releasePipeline();
 
     struct PipelineHolder
@@ -40,4 +61,7 @@ private:
     };
 
     std::unique_ptr<PipelineHolder> m_pipeline;
+    HostLookup m_hostLookup;
+    bool m_resolving = false;
+    quint64 m_lookup = 0; // counts lookups started, so that a stale answer is known
 };

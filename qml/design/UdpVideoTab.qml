@@ -6,8 +6,9 @@ import io.qt.UdpVideoController 1.0
 Item {
     id: udpVideoTab
 
-    // What the controller really did: a Start it refused leaves the tab stopped.
-    readonly property bool isRunning: controller.running
+    // What the controller really did: a Start it refused leaves the tab stopped. While
+    // a host name is looked up the tab counts as running, so that Stop can call it off.
+    readonly property bool isRunning: controller.running || controller.resolving
 
     anchors.fill: parent
     anchors.margins: Design.mediumMargin

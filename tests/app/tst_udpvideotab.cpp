@@ -3,11 +3,13 @@
 #include "quicktree.h"
 #include "udpvideocontroller.h"
 
+#include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QQmlApplicationEngine>
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,7 +41,10 @@ private slots:
     void init();
     void cleanup();
     void face();
+    void startAndStop_data();
     void startAndStop();
+    void unresolvedNameLeavesTheTabStopped();
+    void stopDuringLookupStartsNothing();
 
 private:
     QQuickItem *item(const QString &objectName) const { return QuickTree::byObjectName(m_tab, objectName); }
@@ -117,11 +122,21 @@ void tst_UdpVideoTab::expectStreamOn(QUdpSocket &receiver)
     QCOMPARE(quint8(packet.at(1)) & 0x7f, 96); // payload type
 }
 
+void tst_UdpVideoTab::startAndStop_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("ip address") << "127.0.0.1";
+    // Answered by the hosts file; the tab counts as running while it is looked up.
+    QTest::newRow("host name") << "localhost";
+}
+
 void tst_UdpVideoTab::startAndStop()
 {
 #if !EXPECT_GSTREAMER
     QSKIP("Without GStreamer the tab has no controls");
 #else
+    QFETCH(QString, address);
+    item(QStringLiteral("ipTextField"))->setProperty("text", address);
     QUdpSocket first;
     QVERIFY(first.bind(QHostAddress(QHostAddress::LocalHost), 0));
     item(QStringLiteral("portTextField"))->setProperty("text", QString::number(first.localPort()));
@@ -142,6 +157,55 @@ void tst_UdpVideoTab::startAndStop()
     expectStreamOn(second);
     QuickTree::click(item(QStringLiteral("stopButton")));
     checkRunning(false);
+#endif
+}
+
+void tst_UdpVideoTab::unresolvedNameLeavesTheTabStopped()
+{
+#if !EXPECT_GSTREAMER
+    QSKIP("Without GStreamer the tab has no controls");
+#else
+    // Qt refuses a name with an empty label before it asks any resolver.
+    const QString name = QStringLiteral("nosuch..invalid");
+    QVERIFY(QUrl::toAce(name).isEmpty());
+    item(QStringLiteral("ipTextField"))->setProperty("text", name);
+    QTest::ignoreMessage(QtWarningMsg, R"(Refused stream address: "nosuch..invalid" does not resolve: "Invalid hostname")");
+
+    QuickTree::click(item(QStringLiteral("startButton")));
+    checkRunning(true);
+    QTRY_VERIFY(!m_tab->property("isRunning").toBool());
+    checkRunning(false);
+#endif
+}
+
+void tst_UdpVideoTab::stopDuringLookupStartsNothing()
+{
+#if !EXPECT_GSTREAMER
+    QSKIP("Without GStreamer the tab has no controls");
+#else
+    auto *controller = m_tab->findChild<UdpVideoController *>(QStringLiteral("udpVideoController"));
+    QVERIFY(controller);
+    std::function<void(const QHostInfo &)> answer;
+    controller->setHostLookup([&](const QString &, QObject *, std::function<void(const QHostInfo &)> reply) {
+        answer = std::move(reply);
+    });
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    item(QStringLiteral("ipTextField"))->setProperty("text", QStringLiteral("receiver.example"));
+    item(QStringLiteral("portTextField"))->setProperty("text", QString::number(receiver.localPort()));
+
+    QuickTree::click(item(QStringLiteral("startButton")));
+    checkRunning(true);
+    QuickTree::click(item(QStringLiteral("stopButton")));
+    checkRunning(false);
+
+    QVERIFY(answer);
+    QHostInfo found;
+    found.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+    answer(found);
+    checkRunning(false);
+    QSignalSpy arrived(&receiver, &QUdpSocket::readyRead);
+    QVERIFY(!arrived.wait(300));
 #endif
 }
 

@@ -78,7 +78,7 @@ void tst_PluginLoaderBroken::brokenPluginsAreSkippedWithWarning()
         } else if (name == QLatin1String("noentry")) {
             expectedLog.append(prefix + QStringLiteral("  library lacks the entry point  getPluginController  - ignoring plugin"));
         } else if (name == QLatin1String("corrupt")) {
-            expectedLog.append(prefix + QStringLiteral("  resources.rcc cannot be registered - ignoring plugin"));
+            expectedLog.append(prefix + QStringLiteral(R"(  resources.rcc is damaged:  "no resource file header"  - ignoring plugin)"));
         } else if (name == QLatin1String("qmlerror") || name == QLatin1String("notabentry")) {
             const QString error = componentError(name);
             QVERIFY(!error.isEmpty());

@@ -13,6 +13,8 @@ private slots:
     void address();
     void port_data();
     void port();
+    void target_data();
+    void target();
 };
 
 void tst_TestPipeline::description_data()
@@ -99,6 +101,28 @@ void tst_TestPipeline::port()
         QVERIFY(!parsed);
     else
         QCOMPARE(parsed, std::optional<quint16>(quint16(number)));
+}
+
+void tst_TestPipeline::target_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("target"); // empty: none
+
+    QTest::newRow("ipv4 only") << QStringList{"127.0.0.1"} << "127.0.0.1";
+    QTest::newRow("ipv6 listed first") << QStringList{"::1", "127.0.0.2", "127.0.0.1"} << "127.0.0.2";
+    QTest::newRow("ipv6 only") << QStringList{"::1", "fe80::1"} << "::1";
+    QTest::newRow("none") << QStringList{} << "";
+}
+
+void tst_TestPipeline::target()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, target);
+    QList<QHostAddress> resolved;
+    for (const QString &address : addresses)
+        resolved.append(QHostAddress(address));
+    const QHostAddress chosen = streamTarget(resolved);
+    QCOMPARE(chosen.isNull() ? QString() : chosen.toString(), target);
 }
 
 QTEST_APPLESS_MAIN(tst_TestPipeline)

@@ -2,11 +2,62 @@
 #include "rtpreceiver.h"
 #include "udpvideocontroller.h"
 
+#include <QHostInfo>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Stands in for the host lookup: keeps each lookup's answer until the test gives it.
+struct HeldLookups
+{
+    UdpVideoController::HostLookup lookup()
+    {
+        return [this](const QString &name, QObject *, std::function<void(const QHostInfo &)> answer) {
+            names.append(name);
+            answers.append(std::move(answer));
+        };
+    }
+
+    QStringList names;
+    QList<std::function<void(const QHostInfo &)>> answers;
+};
+
+// A controller and a receiver for its stream; its lookups are held unless real.
+struct LookupSetup
+{
+    explicit LookupSetup(bool realLookup = false)
+    {
+        if (!realLookup)
+            controller.setHostLookup(held.lookup());
+    }
+
+    RtpReceiver receiver;
+    UdpVideoController controller;
+    HeldLookups held;
+    QSignalSpy runningChanged{&controller, &UdpVideoController::runningChanged};
+    QSignalSpy resolvingChanged{&controller, &UdpVideoController::resolvingChanged};
+};
+
+QHostInfo foundAt(const QStringList &addresses)
+{
+    QHostInfo info;
+    QList<QHostAddress> found;
+    for (const QString &address : addresses)
+        found.append(QHostAddress(address));
+    info.setAddresses(found);
+    return info;
+}
+
+QHostInfo notFound(QHostInfo::HostInfoError error, const QString &why)
+{
+    QHostInfo info;
+    info.setError(error);
+    info.setErrorString(why);
+    return info;
+}
 
 QString fill(QString text, const QString &port, const QString &file)
 {
@@ -32,6 +83,13 @@ private slots:
     void destroyingTheControllerEndsTheStream();
     void refusedTargetStartsNothing_data();
     void refusedTargetStartsNothing();
+    void hostNameStreamsOnceResolved_data();
+    void hostNameStreamsOnceResolved();
+    void unresolvedNameIsRefused_data();
+    void unresolvedNameIsRefused();
+    void stopDuringLookupStartsNothing();
+    void startDuringLookupOnlyTheLastStreams();
+    void destroyingTheControllerDuringLookup();
 
 private:
     QStringList messages() const { return m_log->messages(); }
@@ -207,6 +265,135 @@ void tst_UdpVideoController::refusedTargetStartsNothing()
 
     controller.stop();
     QCOMPARE(messages().size(), 1);
+}
+
+void tst_UdpVideoController::hostNameStreamsOnceResolved_data()
+{
+    QTest::addColumn<bool>("realLookup");
+    QTest::addColumn<QStringList>("answer");
+
+    // The hosts file answers "localhost"; nothing is asked of a name server.
+    QTest::newRow("localhost") << true << QStringList{};
+    QTest::newRow("ipv6 listed first") << false << QStringList{"::1", "127.0.0.1"};
+}
+
+void tst_UdpVideoController::hostNameStreamsOnceResolved()
+{
+    QFETCH(bool, realLookup);
+    QFETCH(QStringList, answer);
+
+    LookupSetup setup(realLookup);
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral(" localhost "),
+                                   setup.receiver.port());
+    QVERIFY(setup.controller.isResolving());
+    QVERIFY(!setup.controller.isRunning());
+    if (!realLookup) {
+        QCOMPARE(setup.held.names, QStringList{QStringLiteral("localhost")});
+        setup.held.answers.takeFirst()(foundAt(answer));
+    }
+    QTRY_VERIFY(setup.controller.isRunning());
+    QVERIFY(!setup.controller.isResolving());
+    QCOMPARE(setup.resolvingChanged.count(), 2);
+    QCOMPARE(setup.runningChanged.count(), 1);
+
+    QVERIFY(setup.receiver.waitForFrames(2));
+    QCOMPARE(setup.receiver.firstFault(), QString());
+    QCOMPARE(messages(), QStringList());
+    setup.controller.stop();
+    QVERIFY(!setup.controller.isRunning());
+}
+
+void tst_UdpVideoController::unresolvedNameIsRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("realLookup");
+    QTest::addColumn<QHostInfo>("answer"); // given by the held lookup
+    QTest::addColumn<QString>("why");
+
+    // Names that Qt refuses before it asks any resolver, so nothing leaves the machine.
+    QTest::newRow("empty label") << "nosuch..invalid" << true << QHostInfo() << "Invalid hostname";
+    QTest::newRow("10,000 letters") << QString(10000, QLatin1Char('a')) << true << QHostInfo()
+                                    << "Invalid hostname";
+    // What a name server's answer for an unknown name comes to.
+    QTest::newRow("not found") << "nosuch.invalid" << false
+                               << notFound(QHostInfo::HostNotFound, QStringLiteral("Host not found"))
+                               << "Host not found";
+    QTest::newRow("no address") << "nosuch.invalid" << false << foundAt({}) << "no address";
+}
+
+void tst_UdpVideoController::unresolvedNameIsRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, realLookup);
+    QFETCH(QHostInfo, answer);
+    QFETCH(QString, why);
+
+    if (realLookup)
+        QVERIFY2(QUrl::toAce(address).isEmpty(), "Qt would ask a resolver for this name");
+    LookupSetup setup(realLookup);
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), address, setup.receiver.port());
+    QVERIFY(setup.controller.isResolving());
+    if (!realLookup)
+        setup.held.answers.takeFirst()(answer);
+    QTRY_VERIFY(!setup.controller.isResolving());
+    QVERIFY(!setup.controller.isRunning());
+    QCOMPARE(setup.runningChanged.count(), 0);
+    QCOMPARE(messages(), QStringList{QStringLiteral("Refused stream address: \"") + address
+                                     + QStringLiteral("\" does not resolve: \"") + why + QLatin1Char('"')});
+    QVERIFY(setup.receiver.staysSilentFor(300));
+}
+
+void tst_UdpVideoController::stopDuringLookupStartsNothing()
+{
+    LookupSetup setup;
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("receiver.example"),
+                                   setup.receiver.port());
+    QVERIFY(setup.controller.isResolving());
+    setup.controller.stop();
+    QVERIFY(!setup.controller.isResolving());
+    QCOMPARE(setup.resolvingChanged.count(), 2);
+
+    setup.held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
+    QVERIFY(!setup.controller.isRunning());
+    QVERIFY(!setup.controller.isResolving());
+    QCOMPARE(setup.runningChanged.count(), 0);
+    QCOMPARE(setup.resolvingChanged.count(), 2);
+    QVERIFY(setup.receiver.staysSilentFor(300));
+    QCOMPARE(messages(), QStringList());
+}
+
+void tst_UdpVideoController::startDuringLookupOnlyTheLastStreams()
+{
+    LookupSetup setup;
+    RtpReceiver first;
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("first.example"), first.port());
+    setup.controller.startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("second.example"),
+                                   setup.receiver.port());
+    QCOMPARE(setup.held.names, (QStringList{QStringLiteral("first.example"), QStringLiteral("second.example")}));
+    QVERIFY(setup.controller.isResolving());
+
+    setup.held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
+    QVERIFY(!setup.controller.isRunning());
+    QVERIFY(setup.controller.isResolving());
+    setup.held.answers.takeFirst()(foundAt({QStringLiteral("127.0.0.1")}));
+    QVERIFY(setup.controller.isRunning());
+    QVERIFY(setup.receiver.waitForFrames(1));
+    QVERIFY(first.staysSilentFor(300));
+}
+
+void tst_UdpVideoController::destroyingTheControllerDuringLookup()
+{
+    auto controller = std::make_unique<UdpVideoController>();
+    controller->startPipeline(QStringLiteral("videotestsrc"), QStringLiteral("localhost"), QStringLiteral("5000"));
+    QVERIFY(controller->isResolving());
+    controller.reset();
+
+    // Lookups of one name are answered in turn: once this one is, the controller's
+    // answer has come and gone, to an object that no longer exists.
+    QObject context;
+    bool answered = false;
+    QHostInfo::lookupHost(QStringLiteral("localhost"), &context, [&](const QHostInfo &) { answered = true; });
+    QTRY_VERIFY(answered);
 }
 
 QTEST_GUILESS_MAIN(tst_UdpVideoController)
