@@ -7,6 +7,8 @@
 // after the log took it in. Paired rounds: in each, the program as it starts
 // by default, then with OpenGL asked for (a render loop named, which leaves
 // the choice of backend to Qt), then with the software backend asked for.
+#include "quantile.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,14 +52,6 @@ double processCpuSeconds(qint64 pid)
         return -1;
     const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-double quantile(std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, size_t(q * values.size())));
 }
 
 void waitFor(const std::function<bool()> &done, int timeoutMs)

@@ -5,6 +5,7 @@
 // and timed. Then the control round trip of the whole program is compared with
 // a bare line responder's, and a flood of 1,000,000 lines is sent.
 #include "messagelogmodel.h"
+#include "quantile.h"
 #include "startup.h"
 
 #include <QClipboard>
@@ -68,14 +69,6 @@ size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-double quantile(std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, size_t(q * values.size())));
 }
 
 // Lives in the host thread. Its first client is the program, its second the
