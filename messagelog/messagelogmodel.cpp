@@ -85,7 +85,7 @@ QVariant MessageLogModel::data(const QModelIndex &index, int role) const
 
 bool MessageLogModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
         || (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
     const Row &row = m_rows[storeIndex(index.row())];
