@@ -37,6 +37,7 @@ LineFramer::Taken LineFramer::take(QString &line)
 
     const int length = end - start;
     if (m_discarding || length > m_maxLineLength) {
+        m_atStreamStart = false;
         if (!m_discarding)
             qWarning("Incoming line longer than %d bytes dropped", m_maxLineLength);
         m_droppedLength = m_discarded + length;
@@ -44,7 +45,7 @@ LineFramer::Taken LineFramer::take(QString &line)
         m_discarding = false;
         return Taken::Dropped;
     }
-    line = QString::fromUtf8(data + start, length);
+    line = decode(start, length);
     return Taken::Line;
 }
 
@@ -65,11 +66,12 @@ LineFramer::Taken LineFramer::takeUnfinished(QString &line)
         m_droppedLength = m_discarded + length;
         taken = Taken::Dropped;
     } else if (length > 0) {
-        line = QString::fromUtf8(m_bytes.constData() + m_lineStart, length);
+        line = decode(m_lineStart, length);
         taken = Taken::Line;
     }
     m_bytes.clear();
     m_lineStart = m_scanPos = 0;
+    m_atStreamStart = true;
     m_discarding = false;
     m_discarded = 0;
     return taken;
@@ -86,8 +88,23 @@ void LineFramer::dropOversizedTail()
         return;
     if (!m_discarding)
         qWarning("Incoming line longer than %d bytes dropped", m_maxLineLength);
+    m_atStreamStart = false;
     m_discarding = true;
     m_discarded += m_bytes.size();
     m_bytes.clear();
     m_scanPos = 0;
+}
+
+QString LineFramer::decode(int start, int length)
+{
+    const char *bytes = m_bytes.constData() + start;
+    const bool atStreamStart = m_atStreamStart;
+    m_atStreamStart = false;
+    // fromUtf8 drops one mark at the start of what it decodes, which only the
+    // start of the stream may lose.
+    QString text = QString::fromUtf8(bytes, length);
+    if (!atStreamStart && length >= 3 && uchar(bytes[0]) == 0xef && uchar(bytes[1]) == 0xbb
+        && uchar(bytes[2]) == 0xbf)
+        text.prepend(QChar(0xfeff));
+    return text;
 }

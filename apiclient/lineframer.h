@@ -5,6 +5,8 @@
 
 // Cuts a byte stream into LF-terminated lines and decodes each complete line
 // as UTF-8, so that what a line says never depends on where the stream was cut.
+// A byte-order mark is dropped only at the start of the stream; one at the
+// start of a later line is the sender's text and kept.
 // Each byte is scanned once, however the lines are split over the appends.
 class LineFramer
 {
@@ -34,6 +36,7 @@ public:
 
 private:
     void dropOversizedTail();
+    QString decode(int start, int length);
 
     QByteArray m_bytes;
     int m_lineStart = 0;
@@ -44,4 +47,6 @@ private:
     // Bytes of that line skipped so far.
     qint64 m_discarded = 0;
     qint64 m_droppedLength = 0;
+    // No line has been taken or dropped since the stream began.
+    bool m_atStreamStart = true;
 };

@@ -9,8 +9,8 @@ class QSocketNotifier;
 // Writes to a connected TCP socket through a descriptor of its own, so that
 // writing goes on after QTcpSocket has given up the connection: Qt closes the
 // socket as soon as the host ends its sending side, and drops what it has not
-// written, although the host may still be reading. POSIX descriptors; the one
-// file to port to another socket interface.
+// written, although the host may still be reading. POSIX descriptors; with
+// receivequeue.cpp, the code to port to another socket interface.
 // Lives in the GUI thread; nothing is locked.
 class SocketWriter : public QObject
 {
@@ -23,6 +23,8 @@ public:
     // Takes a descriptor of its own for the socket; false when none can be had.
     bool open(qintptr socketDescriptor);
     bool isOpen() const { return m_descriptor >= 0; }
+    // The socket's descriptor held by the writer, -1 once closed.
+    int descriptor() const { return m_descriptor; }
 
     // Queues the bytes; they go out from the event loop, in the order given.
     void write(const QByteArray &bytes);

@@ -1,5 +1,7 @@
 #include "tcpclient.h"
 
+#include "receivequeue.h"
+
 #include <QTcpSocket>
 
 namespace {
@@ -150,20 +152,24 @@ void TcpClient::onWriteFailed()
 void TcpClient::endConnection()
 {
     m_readingHeld = false;
+    // Input first: the writer's descriptor is the way to what the system still holds.
+    if (m_inputOpen)
+        closeInput();
     if (m_outputOpen) {
         m_outputOpen = false;
         m_writer.close();
     }
-    if (m_inputOpen)
-        closeInput();
     takeLines();
 }
 
-// Qt clears its read buffer when it closes: what it holds is taken first.
+// Qt clears its read buffer when it closes, and the system's receive queue
+// goes with the socket: both are taken first, in the order they arrived.
 void TcpClient::closeInput()
 {
     m_inputOpen = false;
     m_buffer.append(m_socket->readAll());
+    if (m_writer.isOpen())
+        m_buffer.append(takeReceiveQueue(m_writer.descriptor()));
     m_socket->disconnectFromHost();
     m_socket->abort();
 }

@@ -17,6 +17,11 @@ class QTcpSocket;
 // the client is emitted before disconnected, once and in order, whatever ends
 // the connection; a host that ends its sending side while it reads on gets
 // the answers to all of its lines before the client closes.
+//
+// Bytes keep their order because they are taken from one place at a time:
+// from the socket (Qt's read buffer) while the input is open, and only once
+// it is closed, after what Qt holds, from the system's receive queue through
+// the writer's descriptor. Nothing else reads that descriptor.
 // Lives in the GUI thread; signals reach receivers as direct calls, nothing is locked.
 class TcpClient : public QObject
 {

@@ -27,6 +27,8 @@ private slots:
     void unfinishedLineIsOnlyLogged();
     void logNamesTheConnectionALineCameOn();
     void droppedLineIsLogged();
+    void byteOrderMarkOnlyOpensTheStream_data();
+    void byteOrderMarkOnlyOpensTheStream();
 
 private:
     // Writes the lines, then a request that marks the end, and returns what the
@@ -332,6 +334,42 @@ void tst_IncomingMessages::droppedLineIsLogged()
                                     source + "Incoming line of 16777219 bytes dropped: longer than 16777216 bytes",
                                     source + "after", "raw:after"}));
     QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 16777216 bytes dropped"});
+}
+
+void tst_IncomingMessages::byteOrderMarkOnlyOpensTheStream_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::newRow("one write") << false;
+    QTest::newRow("marks split over writes") << true;
+}
+
+// The stream's own mark is no part of the first line; a mark before a later
+// line is the host's text, logged and passed on with it. Qt's parser passes
+// over a mark before a document, so both requests are answered.
+void tst_IncomingMessages::byteOrderMarkOnlyOpensTheStream()
+{
+    QFETCH(bool, split);
+    const QByteArray bom("\xef\xbb\xbf");
+    const QByteArray first = request("CONTROL", "MOVE_OBJECT_REQ", "1");
+    const QByteArray second = request("CONTROL", "MOVE_OBJECT_REQ", "2");
+    TestHost &host = m_fixture->host;
+    if (split) {
+        host.write(bom.left(1));
+        host.write(bom.mid(1) + first + "\n" + bom.left(2));
+        QVERIFY(host.waitForBytes(response("MOVE_OBJECT_RESP", "1").size()));
+        host.clearReceived();
+        host.write(bom.mid(2) + second + "\n");
+    } else {
+        host.write(bom + first + "\n" + bom + second + "\n");
+    }
+    QCOMPARE(exchange(QByteArray()), split ? response("MOVE_OBJECT_RESP", "2")
+                                           : response("MOVE_OBJECT_RESP", "1") + response("MOVE_OBJECT_RESP", "2"));
+
+    const QString source = QStringLiteral("log:[127.0.0.1:%1]: ").arg(host.port());
+    const QString mark(QChar(0xfeff));
+    QCOMPARE(m_events.mid(0, 4), (QStringList{source + QString::fromUtf8(first), "raw:" + QString::fromUtf8(first),
+                                              source + mark + QString::fromUtf8(second),
+                                              "raw:" + mark + QString::fromUtf8(second)}));
 }
 
 QTEST_GUILESS_MAIN(tst_IncomingMessages)

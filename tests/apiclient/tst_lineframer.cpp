@@ -54,6 +54,7 @@ QStringList frame(LineFramer &framer, const Chunks &chunks)
 }
 
 const QString eAcute = QString(QChar(0x00e9));
+const QString mark = QString(QChar(0xfeff));
 
 } // namespace
 
@@ -85,6 +86,18 @@ void tst_LineFramer::framing_data()
     QTest::newRow("NUL stays in its line, later lines kept")
             << Chunks{QByteArray("A\0B\nC\nD", 7)}
             << QStringList{QString::fromUtf8("A\0B", 3), "C"} << 1;
+    // Only the stream's own mark goes; a later one is the sender's text.
+    QTest::newRow("mark at the stream start dropped") << Chunks{"\xef\xbb\xbf" "a\n"} << QStringList{"a"} << 0;
+    QTest::newRow("mark at the stream start split over appends")
+            << Chunks{"\xef", "\xbb", "\xbf" "a\n"} << QStringList{"a"} << 0;
+    QTest::newRow("second mark at the stream start kept")
+            << Chunks{"\xef\xbb\xbf\xef\xbb\xbf" "a\n"} << QStringList{mark + "a"} << 0;
+    QTest::newRow("mark at the start of a later line kept")
+            << Chunks{"a\n\xef\xbb\xbf" "b\n\xef\xbb\xbf\xef\xbb\xbf\n"}
+            << QStringList{"a", mark + "b", mark + mark} << 0;
+    QTest::newRow("mark after an empty first line kept")
+            << Chunks{"\n", "\xef\xbb\xbf" "b\n"} << QStringList{"", mark + "b"} << 0;
+    QTest::newRow("mark inside a line kept") << Chunks{"a\xef\xbb\xbf" "b\n"} << QStringList{"a" + mark + "b"} << 0;
 }
 
 void tst_LineFramer::framing()
@@ -118,6 +131,7 @@ void tst_LineFramer::cutAnywhereGivesTheSameLines_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::newRow("multi-byte text") << QByteArray("\xc3\xa9t\xc3\xa9\n\xe2\x82\xac 5\r\n\n\xf0\x9f\x98\x80\nend");
     QTest::newRow("NUL and LF mixed") << QByteArray("\0\n\0\0x\n\n\0", 9);
+    QTest::newRow("marks") << QByteArray("\xef\xbb\xbf" "a\n\xef\xbb\xbf\xef\xbb\xbf\n\xef\xbb\xbf");
 }
 
 void tst_LineFramer::cutAnywhereGivesTheSameLines()
@@ -187,9 +201,12 @@ void tst_LineFramer::unfinishedTail_data()
     QTest::newRow("a tail at the cap") << Chunks{"12345678"} << QStringLiteral("L:12345678");
     QTest::newRow("UTF-8 tail") << Chunks{"caf\xc3", "\xa9"} << "L:caf" + eAcute;
     QTest::newRow("a tail over the cap") << Chunks{"12345", "6789", "ab"} << QStringLiteral("X:11");
+    QTest::newRow("a tail that starts the stream drops its mark") << Chunks{"\xef\xbb\xbf" "ab"} << QStringLiteral("L:ab");
+    QTest::newRow("a later tail keeps its mark") << Chunks{"a\n\xef\xbb\xbf" "b"} << "L:" + mark + "b";
 }
 
-// The tail is taken once; the framer then starts afresh, as on a new connection.
+// The tail is taken once; the framer then starts afresh, as on a new
+// connection, whose own mark goes again.
 void tst_LineFramer::unfinishedTail()
 {
     QFETCH(Chunks, chunks);
@@ -209,7 +226,7 @@ void tst_LineFramer::unfinishedTail()
     QCOMPARE(framer.pendingSize(), 0);
     QVERIFY(framer.takeUnfinished(line) == LineFramer::Taken::Nothing);
 
-    QCOMPARE(items(framer, {"IAL-X\n"}), QStringList{"L:IAL-X"});
+    QCOMPARE(items(framer, {"\xef\xbb\xbf" "IAL-X\n\xef\xbb\xbf\n"}), (QStringList{"L:IAL-X", "L:" + mark}));
 }
 
 QTEST_GUILESS_MAIN(tst_LineFramer)

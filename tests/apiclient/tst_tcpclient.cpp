@@ -444,17 +444,20 @@ void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection_data()
     QTest::newRow("client disconnects") << "disconnect";
 }
 
-// What reached the client while its reading was held (the socket's read
-// buffer) is emitted before disconnected, in order, whatever ends the connection.
+// Every line that reached the client's system while its reading was held (in
+// the socket's read buffer and in the system's receive queue behind it) is
+// emitted before disconnected, in order, whatever ends the connection.
 void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection()
 {
     QFETCH(QString, end);
-    // Enough for the cap, a full read buffer and what the system holds besides.
-    const int count = 48 * 1024;
+    // Enough for the cap, a full read buffer and a queue in the system behind it.
+    const int count = 64 * 1024;
     QVERIFY(holdReading(count));
-    const int readBufferSize = 256 * 1024;
+    const qint64 readBufferSize = 256 * 1024;
     QVERIFY(QTest::qWaitFor([this] { return m_client->bytesUnread() == readBufferSize; }));
-    const int takenWhenHeld = m_lines->count();
+    const qint64 beyondReadBuffer = (m_lines->count() + 1) * requestSize + readBufferSize;
+    QVERIFY(QTest::qWaitFor([&] { return m_host->bytesAcknowledged() > beyondReadBuffer + 64 * 1024; }));
+    const qint64 acknowledgedLines = m_host->bytesAcknowledged() / requestSize;
     if (end == "reset")
         m_host->resetConnection();
     else if (end == "close")
@@ -469,8 +472,8 @@ void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection()
         if (m_events.at(i) != "L:" + request(i).chopped(1))
             QFAIL(qPrintable(QStringLiteral("event %1 is %2").arg(i).arg(m_events.at(i))));
     }
-    QVERIFY2(emitted >= takenWhenHeld + readBufferSize / requestSize,
-             qPrintable(QStringLiteral("%1 lines when held, %2 in the end").arg(takenWhenHeld).arg(emitted)));
+    QVERIFY2(emitted >= acknowledgedLines,
+             qPrintable(QStringLiteral("%1 lines acknowledged, %2 emitted").arg(acknowledgedLines).arg(emitted)));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpClient)

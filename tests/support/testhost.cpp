@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -21,6 +23,7 @@ TestHost::TestHost(const QHostAddress &address, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             m_socket = socket;
+            m_written = 0;
             m_halfClosePending = false;
             ++m_connections;
             connect(socket, &QIODevice::bytesWritten, this, [this, socket] {
@@ -75,7 +78,7 @@ void TestHost::write(const QByteArray &bytes)
 {
     if (!m_socket)
         return;
-    m_socket->write(bytes);
+    m_written += m_socket->write(bytes);
     m_socket->flush();
 }
 
@@ -109,6 +112,17 @@ void TestHost::resetConnection()
     ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetOnClose,
                  sizeof resetOnClose);
     m_socket->abort();
+}
+
+qint64 TestHost::bytesAcknowledged() const
+{
+    if (!m_socket)
+        return 0;
+    // What the system still holds of what Qt gave it is unacknowledged.
+    int unacknowledged = 0;
+    if (::ioctl(int(m_socket->socketDescriptor()), SIOCOUTQ, &unacknowledged) < 0)
+        return -1;
+    return m_written - m_socket->bytesToWrite() - unacknowledged;
 }
 
 void TestHost::stopReading()

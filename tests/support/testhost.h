@@ -47,6 +47,9 @@ public:
     void halfClose();
     // Ends the connection with a reset instead of the usual close.
     void resetConnection();
+    // Bytes written to the client that its system has acknowledged: what it
+    // took from the network, whether or not the client has read it yet.
+    qint64 bytesAcknowledged() const;
 
     // A host that stops reading: once its small read buffer is full, Qt takes
     // nothing more from the system and TCP holds the client back.
@@ -61,6 +64,7 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_received;
+    qint64 m_written = 0;
     int m_connections = 0;
     int m_disconnections = 0;
     bool m_reading = true;
