@@ -18,6 +18,8 @@ public:
     explicit LineFramer(int maxLineLength = defaultMaxLineLength);
 
     int maxLineLength() const { return m_maxLineLength; }
+    // Applies from the next line on.
+    void setMaxLineLength(int bytes) { m_maxLineLength = bytes; }
 
     void append(const QByteArray &bytes);
 

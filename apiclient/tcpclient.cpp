@@ -134,7 +134,7 @@ void TcpClient::onSocketDisconnected()
 void TcpClient::onBytesWritten()
 {
     const qint64 waiting = m_writer.bytesToWrite();
-    if (m_readingHeld && waiting < writeBacklogLowMark) {
+    if (m_readingHeld && waiting < m_writeBacklogCap / 2) {
         m_readingHeld = false;
         // Qt announces no readyRead for bytes it already holds.
         takeLines();
@@ -185,7 +185,7 @@ void TcpClient::takeLines()
         // Receivers answer lines through send: with the host not reading, the
         // answers would pile up without end.
         if (m_outputOpen) {
-            if (m_writer.bytesToWrite() > writeBacklogCap)
+            if (m_writer.bytesToWrite() > m_writeBacklogCap)
                 m_readingHeld = true;
             if (m_readingHeld)
                 break;

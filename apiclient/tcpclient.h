@@ -28,10 +28,9 @@ class TcpClient : public QObject
     Q_OBJECT
 
 public:
-    // While more bytes than this wait to be written, no further line is taken
-    // from the host; reading goes on once they fall below the low mark.
-    static constexpr qint64 writeBacklogCap = 16 * 1024 * 1024;
-    static constexpr qint64 writeBacklogLowMark = writeBacklogCap / 2;
+    // While more bytes than the cap wait to be written, no further line is
+    // taken from the host; reading goes on once they fall below half of it.
+    static constexpr qint64 defaultWriteBacklogCap = 16 * 1024 * 1024;
 
     TcpClient(const QString &host, int port);
     ~TcpClient() override;
@@ -41,6 +40,10 @@ public:
     void setHost(const QString &host);
     void setPort(int port);
     void send(const QByteArray &data);
+    // Tests lower these, so that a host holds the client back, or sends a line
+    // too long, with less traffic.
+    void setWriteBacklogCap(qint64 bytes) { m_writeBacklogCap = bytes; }
+    void setMaxLineLength(int bytes) { m_buffer.setMaxLineLength(bytes); }
 
     QString host() const { return m_host; }
     int port() const { return m_port; }
@@ -82,6 +85,7 @@ private:
     LineFramer m_buffer;
     // Writes go through a descriptor of their own: see SocketWriter.
     SocketWriter m_writer;
+    qint64 m_writeBacklogCap = defaultWriteBacklogCap;
 
     QString m_attemptHost;
     int m_attemptPort = 0;

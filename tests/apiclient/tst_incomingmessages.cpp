@@ -274,7 +274,7 @@ void tst_IncomingMessages::callFromQmlIsHandledLikeALine()
 // A host that ends its sending side and reads on is answered in full.
 void tst_IncomingMessages::halfClosingHostGetsEveryAnswer()
 {
-    const int count = 20000;
+    const int count = 5000;
     QByteArray requests;
     QByteArray expected;
     for (int id = 1; id <= count; ++id) {

@@ -50,8 +50,8 @@ Script makeScript(quint32 seed)
     Script script;
     script.pause = random.bounded(4) == 0;
     // A pause holds the client back only once its answers exceed the cap and
-    // what the system buffers: 8,000 answers of 4 KiB do.
-    const int count = script.pause ? 8000 + random.bounded(2000) : 1 + random.bounded(2000);
+    // what the system buffers: 2,000 answers of 4 KiB do.
+    const int count = script.pause ? 2000 + random.bounded(500) : 1 + random.bounded(2000);
     script.answerSize = script.pause ? 4096 : 128;
     const QByteArray prefix = QByteArray::number(seed) + ':';
     for (int i = 0; i < count; ++i)
@@ -95,7 +95,9 @@ void tst_RandomHost::rounds()
 
     TestHost host;
     QVERIFY(host.isListening());
+    host.setReceiveBufferSize(64 * 1024);
     TcpClient client(QStringLiteral("127.0.0.1"), host.port());
+    client.setWriteBacklogCap(1024 * 1024);
     Script script;
     QStringList answered;
     QStringList events; // of a receiver connected after the one that answers

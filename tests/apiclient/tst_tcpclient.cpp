@@ -5,6 +5,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+constexpr qint64 writeBacklogCap = 1024 * 1024;
+constexpr int maxLineLength = 1024 * 1024;
+} // namespace
+
 class tst_TcpClient : public QObject
 {
     Q_OBJECT
@@ -52,7 +57,12 @@ void tst_TcpClient::init()
 {
     m_host = std::make_unique<TestHost>();
     QVERIFY(m_host->isListening());
+    // A small cap and host buffer: a host that does not read holds the client
+    // back after a few megabytes rather than some tens of them.
+    m_host->setReceiveBufferSize(64 * 1024);
     m_client = std::make_unique<TcpClient>(QStringLiteral("127.0.0.1"), m_host->port());
+    m_client->setWriteBacklogCap(writeBacklogCap);
+    m_client->setMaxLineLength(maxLineLength);
     m_lines = std::make_unique<QSignalSpy>(m_client.get(), &TcpClient::messageReceived);
     m_events.clear();
     TcpClient *client = m_client.get();
@@ -226,7 +236,7 @@ void tst_TcpClient::oversizedLineIsDropped_data()
     QTest::addColumn<QByteArray>("end");
     QTest::addColumn<QStringList>("events");
 
-    const QString length = QString::number(16 * 1024 * 1024 + 2);
+    const QString length = QString::number(maxLineLength + 2);
     QTest::newRow("ended by LF") << QByteArray("\nafter\n") << QStringList{"L:before", "X:" + length, "L:after"};
     QTest::newRow("connection ends inside it") << QByteArray() << QStringList{"L:before", "X:" + length, "D"};
 }
@@ -238,9 +248,9 @@ void tst_TcpClient::oversizedLineIsDropped()
 
     QVERIFY(connectClient());
     LogCapture log;
-    const QByteArray block(1024 * 1024, 'x');
+    const QByteArray block(64 * 1024, 'x');
     m_host->write("before\n");
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < maxLineLength / block.size(); ++i)
         m_host->write(block);
     m_host->write("yz" + end);
     if (end.isEmpty())
@@ -248,7 +258,7 @@ void tst_TcpClient::oversizedLineIsDropped()
     // Wait on the events themselves: polling would sleep between the many small reads.
     QVERIFY(QTest::qWaitFor([&] { return m_events.size() >= events.size(); }, 20000));
     QCOMPARE(m_events, events);
-    QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 16777216 bytes dropped"});
+    QCOMPARE(log.lines(QtWarningMsg), QStringList{"Incoming line longer than 1048576 bytes dropped"});
 }
 
 void tst_TcpClient::receiverMaySendWhileLinesAreFramed()
@@ -309,8 +319,8 @@ void tst_TcpClient::disconnectingReceiverKeepsTheOrder()
 
 namespace {
 
-// Requests of 16 bytes each, so that a full read buffer holds a known number of them.
-constexpr int requestSize = 16;
+// Requests of 64 bytes each, so that a full read buffer holds a known number of them.
+constexpr int requestSize = 64;
 
 QByteArray request(int i)
 {
@@ -367,10 +377,10 @@ bool tst_TcpClient::holdReading(int count, int answerSize)
     return QTest::qWaitFor([this] { return m_client->isReadingHeld(); }, 20000);
 }
 
-// 64 MiB of answers: well beyond the cap and what the system buffers between the two ends.
+// 16 MiB of answers: well beyond the cap and what the system buffers between the two ends.
 void tst_TcpClient::answersWaitForAHostThatDoesNotRead()
 {
-    const int count = 64 * 1024;
+    const int count = 16 * 1024;
     QVERIFY(holdReading(count));
     const int answeredWhileHeld = m_lines->count();
     QVERIFY2(answeredWhileHeld < count, qPrintable(QString::number(answeredWhileHeld)));
@@ -387,7 +397,7 @@ void tst_TcpClient::answersWaitForAHostThatDoesNotRead()
 // up on the next connection and be answered there.
 void tst_TcpClient::heldLinesDoNotReachTheNextConnection()
 {
-    QVERIFY(holdReading(64 * 1024));
+    QVERIFY(holdReading(16 * 1024));
     m_client->disconnectFromHost();
     QCOMPARE(m_events.last(), QStringLiteral("D"));
     QVERIFY(!m_client->isReadingHeld());
@@ -407,7 +417,7 @@ void tst_TcpClient::halfClosingHostGetsEveryAnswer_data()
     QTest::addColumn<bool>("held");
     QTest::addColumn<int>("answerSize");
     QTest::newRow("host reading") << false << 1024;
-    // 40 MB of answers: beyond the cap and what the system buffers.
+    // 10 MB of answers: beyond the cap and what the system buffers.
     QTest::newRow("reading held back") << true << 2048;
 }
 
@@ -417,7 +427,7 @@ void tst_TcpClient::halfClosingHostGetsEveryAnswer()
 {
     QFETCH(bool, held);
     QFETCH(int, answerSize);
-    const int count = 20000;
+    const int count = 5000;
 
     if (held) {
         QVERIFY(holdReading(count, answerSize));
@@ -451,7 +461,7 @@ void tst_TcpClient::heldLinesGoOutWhateverEndsTheConnection()
 {
     QFETCH(QString, end);
     // Enough for the cap, a full read buffer and a queue in the system behind it.
-    const int count = 64 * 1024;
+    const int count = 16 * 1024;
     QVERIFY(holdReading(count));
     const qint64 readBufferSize = 256 * 1024;
     QVERIFY(QTest::qWaitFor([this] { return m_client->bytesUnread() == readBufferSize; }));

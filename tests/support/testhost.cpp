@@ -3,9 +3,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 
 namespace {
 
@@ -118,11 +120,21 @@ qint64 TestHost::bytesAcknowledged() const
 {
     if (!m_socket)
         return 0;
+#ifdef SIOCOUTQ
     // What the system still holds of what Qt gave it is unacknowledged.
     int unacknowledged = 0;
     if (::ioctl(int(m_socket->socketDescriptor()), SIOCOUTQ, &unacknowledged) < 0)
         return -1;
     return m_written - m_socket->bytesToWrite() - unacknowledged;
+#else
+    return -1;
+#endif
+}
+
+void TestHost::setReceiveBufferSize(int bytes)
+{
+    // Accepted sockets take it from the listening one, before their window is agreed.
+    ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 void TestHost::stopReading()

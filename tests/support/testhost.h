@@ -51,6 +51,10 @@ public:
     // took from the network, whether or not the client has read it yet.
     qint64 bytesAcknowledged() const;
 
+    // The system's receive buffer of connections accepted from now on; small,
+    // it makes a host that stops reading hold its client back sooner.
+    void setReceiveBufferSize(int bytes);
+
     // A host that stops reading: once its small read buffer is full, Qt takes
     // nothing more from the system and TCP holds the client back.
     void stopReading();
