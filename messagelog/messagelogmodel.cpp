@@ -39,6 +39,38 @@ int cutBefore(const QString &line, int start, int limit)
     return line.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
 }
 
+// The grapheme boundary before position (0 < position <= line's size), and
+// the one after it (position < line's size); looked for in a window around
+// it, as for a cut, so that a step in a long line does not scan it whole.
+int clusterBefore(const QString &line, int position)
+{
+    const int from = std::max(0, position - clusterWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.constData() + from, position - from);
+    finder.setPosition(position - from);
+    const int boundary = finder.toPreviousBoundary();
+    if (boundary > 0 || from == 0)
+        return from + std::max(0, boundary);
+    // A cluster longer than the window: still keep surrogate pairs whole.
+    const bool pair = position >= 2 && line.at(position - 1).isLowSurrogate()
+        && line.at(position - 2).isHighSurrogate();
+    return position - (pair ? 2 : 1);
+}
+
+int clusterAfter(const QString &line, int position)
+{
+    const int from = std::max(0, position - clusterWindow);
+    const int to = std::min<int>(line.size(), position + clusterWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.constData() + from, to - from);
+    finder.setPosition(position - from);
+    const int boundary = finder.toNextBoundary();
+    if (boundary > 0 && (from + boundary < to || to == line.size()))
+        return from + boundary;
+    // A cluster longer than the window: still keep surrogate pairs whole.
+    const bool pair = position + 1 < line.size() && line.at(position).isHighSurrogate()
+        && line.at(position + 1).isLowSurrogate();
+    return position + (pair ? 2 : 1);
+}
+
 QString withoutTrailingCr(const QString &text)
 {
     return text.endsWith(QLatin1Char('\r')) ? text.left(text.size() - 1) : text;
@@ -256,6 +288,26 @@ int MessageLogModel::wordEnd(int serial, int offset) const
         return int(line.size());
     const int end = finder.toNextBoundary();
     return end < 0 ? int(line.size()) : end;
+}
+
+int MessageLogModel::graphemeBefore(int serial, int offset) const
+{
+    const int length = shownLength(serial);
+    if (offset <= 0)
+        return 0;
+    if (offset > length)
+        return length;
+    return clusterBefore(lineText(serial), offset);
+}
+
+int MessageLogModel::graphemeAfter(int serial, int offset) const
+{
+    const int length = shownLength(serial);
+    if (offset < 0)
+        return 0;
+    if (offset >= length)
+        return length;
+    return std::min(clusterAfter(lineText(serial), offset), length);
 }
 
 bool MessageLogModel::replace(int serial, int from, int to, const QString &text)

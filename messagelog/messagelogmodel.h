@@ -59,6 +59,13 @@ public:
     // The bounds of the word (or the run of blanks) at a place.
     Q_INVOKABLE int wordStart(int serial, int offset) const;
     Q_INVOKABLE int wordEnd(int serial, int offset) const;
+    // The nearest offset before or after an offset that lies between two
+    // grapheme clusters (characters as the reader sees them) of the line as
+    // drawn: where a cursor step or a one-character deletion ends. Offsets
+    // beyond the line are taken as beyond its ends, so graphemeBefore(offset
+    // + 1) is the boundary at or before offset.
+    Q_INVOKABLE int graphemeBefore(int serial, int offset) const;
+    Q_INVOKABLE int graphemeAfter(int serial, int offset) const;
     // Replaces [from, to) of a line with text. Only within one row: a range
     // across the cut between two pieces is left as it is (returns false).
     Q_INVOKABLE bool replace(int serial, int from, int to, const QString &text);

@@ -1,5 +1,7 @@
 #include "testpipeline.h"
 
+#include <QNetworkInterface>
+
 #include <algorithm>
 
 namespace {
@@ -16,6 +18,15 @@ bool isDecimalDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
+// Where the system's numeric-host parser, which udpsink uses for IPv6, takes an interface
+// name as the scope.
+bool takesScopeName(const QHostAddress &address)
+{
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    const bool nearMulticast = bytes[0] == 0xff && ((bytes[1] & 0x0f) == 1 || (bytes[1] & 0x0f) == 2);
+    return address.isLinkLocal() || nearMulticast;
+}
+
 } // namespace
 
 bool isStreamAddress(const QString &address)
@@ -29,9 +40,25 @@ std::optional<quint16> streamPort(const QString &port)
         return std::nullopt;
     bool ok = false;
     const uint number = port.toUInt(&ok, 10);
-    if (!ok || number > 65535)
+    if (!ok || number == 0 || number > 65535)
         return std::nullopt;
     return static_cast<quint16>(number);
+}
+
+QString sinkAddress(const QHostAddress &address)
+{
+    const QString scope = address.scopeId();
+    if (scope.isEmpty())
+        return address.toString();
+    const int index = QNetworkInterface::interfaceFromName(scope).index();
+    if (index <= 0)
+        return {};
+    const bool isNumber = std::all_of(scope.begin(), scope.end(), isDecimalDigit);
+    if (isNumber || takesScopeName(address))
+        return address.toString();
+    QHostAddress numbered(address);
+    numbered.setScopeId(QString::number(index));
+    return numbered.toString();
 }
 
 QHostAddress streamTarget(const QList<QHostAddress> &addresses)

@@ -47,9 +47,9 @@ void UdpVideoController::startPipeline(const QString &beginning, const QString &
         return;
     }
 
-    // An address goes into the description as typed: peers rely on that.
-    if (QHostAddress().setAddress(host)) {
-        play(host, *portNumber);
+    QHostAddress numeric;
+    if (numeric.setAddress(host)) {
+        playAt(address, numeric, *portNumber);
         return;
     }
     // A name is looked up here rather than by udpsink, which would block this thread to
@@ -73,7 +73,19 @@ void UdpVideoController::resolved(const QString &address, quint16 port, const QH
     }
     // The address found, so that the stream goes where the lookup said, and udpsink
     // does not look the name up again.
-    play(target.toString(), port);
+    playAt(address, target, port);
+}
+
+void UdpVideoController::playAt(const QString &address, const QHostAddress &target, quint16 port)
+{
+    // A canonically written address goes in as typed (peers rely on that); any other in
+    // the form udpsink reads, which would otherwise add no receiver and send nothing.
+    const QString host = sinkAddress(target);
+    if (host.isEmpty()) {
+        qWarning() << "Refused stream address:" << address << "no such network interface:" << target.scopeId();
+        return;
+    }
+    play(host, port);
 }
 
 void UdpVideoController::play(const QString &host, quint16 port)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QHostAddress;
 class QHostInfo;
 
 // Streams the H.264 RTP test picture over UDP through the GStreamer run time loaded at
@@ -30,10 +31,11 @@ public:
     bool isResolving() const { return m_resolving; }
 
     // Ends a stream already running (or a lookup), then streams to `address` and `port`
-    // (surrounding blanks ignored). A text that is not a plain host or port number is
-    // refused with a warning and nothing starts. An IP address streams at once; a host
-    // name is looked up first, and one that does not resolve is refused the same way.
-    // `beginning` names the source; there is only one.
+    // (surrounding blanks ignored). A text that is not a plain host or port number (1 to
+    // 65535) is refused with a warning and nothing starts. An IP address streams at once,
+    // unless its scope names no network interface here; a host name is looked up first,
+    // and one that does not resolve is refused the same way. `beginning` names the
+    // source; there is only one.
     Q_INVOKABLE void startPipeline(const QString &beginning, const QString &address, const QString &port);
     Q_INVOKABLE void stop();
     Q_INVOKABLE bool hasGstreamer() const;
@@ -50,6 +52,7 @@ signals:
     void resolvingChanged();
 
 private:
+    void playAt(const QString &address, const QHostAddress &target, quint16 port);
     void play(const QString &host, quint16 port);
     void resolved(const QString &address, quint16 port, const QHostInfo &info);
     void setResolving(bool resolving);

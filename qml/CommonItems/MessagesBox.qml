@@ -111,12 +111,14 @@ Rectangle {
             moveCursor(cursorSerial, from + text.length, false)
     }
 
+    // Steps and deletions go by whole characters: never into a surrogate pair
+    // or between a letter and its combining accent.
     function deleteNext(forward) {
         var offset = Math.min(cursorOffset, lines.shownLength(cursorSerial))
         if (forward)
-            moveCursor(cursorSerial, Math.min(offset + 1, lines.shownLength(cursorSerial)), true)
+            moveCursor(cursorSerial, lines.graphemeAfter(cursorSerial, offset), true)
         else
-            moveCursor(cursorSerial, Math.max(offset - 1, 0), true)
+            moveCursor(cursorSerial, lines.graphemeBefore(cursorSerial, offset), true)
         replaceSelection("")
     }
 
@@ -144,17 +146,20 @@ Rectangle {
         } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
             var offset = Math.min(cursorOffset, lines.shownLength(cursorSerial))
             if (event.key === Qt.Key_Left && offset > 0)
-                moveCursor(cursorSerial, offset - 1, shift)
+                moveCursor(cursorSerial, lines.graphemeBefore(cursorSerial, offset), shift)
             else if (event.key === Qt.Key_Left && cursorSerial + 1 < lines.lineCount)
                 moveCursor(cursorSerial + 1, lines.shownLength(cursorSerial + 1), shift)
             else if (event.key === Qt.Key_Right && offset < lines.shownLength(cursorSerial))
-                moveCursor(cursorSerial, offset + 1, shift)
+                moveCursor(cursorSerial, lines.graphemeAfter(cursorSerial, offset), shift)
             else if (event.key === Qt.Key_Right && cursorSerial > 0)
                 moveCursor(cursorSerial - 1, 0, shift)
         } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
             var serial = cursorSerial + (event.key === Qt.Key_Up ? 1 : -1)
-            if (serial >= 0 && serial < lines.lineCount)
-                moveCursor(serial, Math.min(cursorOffset, lines.shownLength(serial)), shift)
+            // The same column, or the start of the character it falls in.
+            if (serial >= 0 && serial < lines.lineCount) {
+                var column = Math.min(cursorOffset, lines.shownLength(serial))
+                moveCursor(serial, lines.graphemeBefore(serial, column + 1), shift)
+            }
         } else if (event.key === Qt.Key_Home) {
             moveCursor(cursorSerial, 0, shift)
         } else if (event.key === Qt.Key_End) {

@@ -27,6 +27,8 @@ private slots:
     void replaceAcrossPieces();
     void word_data();
     void word();
+    void grapheme_data();
+    void grapheme();
     void copyKeepsNewestLinesThatFit_data();
     void copyKeepsNewestLinesThatFit();
     void copyToClipboard();
@@ -296,6 +298,50 @@ void tst_MessageLogModel::word()
     fill(model, { "say hello, world" });
     QCOMPARE(model.wordStart(0, offset), start);
     QCOMPARE(model.wordEnd(0, offset), end);
+}
+
+void tst_MessageLogModel::grapheme_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+
+    const QString grinning = QString::fromUtf8("a😀b");
+    const QString accent = QString::fromUtf8("ae\u0301b");
+    QTest::newRow("plain letters") << "abc" << 1 << 0 << 2;
+    QTest::newRow("after a surrogate pair") << grinning << 3 << 1 << 4;
+    QTest::newRow("before a surrogate pair") << grinning << 1 << 0 << 3;
+    QTest::newRow("inside a surrogate pair") << grinning << 2 << 1 << 3;
+    QTest::newRow("after a combining accent") << accent << 3 << 1 << 4;
+    QTest::newRow("before a combining accent") << accent << 1 << 0 << 3;
+    QTest::newRow("between a letter and its accent") << accent << 2 << 1 << 3;
+    QTest::newRow("two flags") << QString::fromUtf8("a\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7b") << 5 << 1 << 9;
+    QTest::newRow("joined emoji") << QString::fromUtf8("a\U0001F468\u200D\U0001F469\u200D\U0001F467b") << 1 << 0 << 9;
+    QTest::newRow("at the start") << grinning << 0 << 0 << 1;
+    QTest::newRow("at the end") << grinning << 4 << 3 << 4;
+    QTest::newRow("before the start") << grinning << -5 << 0 << 0;
+    QTest::newRow("past the end") << grinning << 99 << 4 << 4;
+    QTest::newRow("trailing carriage return not drawn") << "ab\r" << 2 << 1 << 2;
+    // Cut before 10,000 characters, between two pairs: offset 9999 starts the second piece.
+    QTest::newRow("across the cut between pieces")
+        << QLatin1Char('a') + QString::fromUtf8("😀").repeated(MessageLogModel::pieceLength) << 9999 << 9997 << 10001;
+    // "e" with 100 combining marks outside the basic plane: a step within it
+    // goes by code point, never into a pair.
+    QTest::newRow("cluster longer than the window")
+        << QLatin1Char('e') + QString::fromUtf8("\U0001D167").repeated(100) << 101 << 99 << 103;
+}
+
+void tst_MessageLogModel::grapheme()
+{
+    QFETCH(QString, line);
+    QFETCH(int, offset);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    MessageLogModel model;
+    fill(model, { line });
+    QCOMPARE(model.graphemeBefore(0, offset), before);
+    QCOMPARE(model.graphemeAfter(0, offset), after);
 }
 
 void tst_MessageLogModel::copyKeepsNewestLinesThatFit_data()

@@ -176,6 +176,82 @@ Item {
             compare(shownRow(view, 0).text, "new")
         }
 
+        // Characters of more than one UTF-16 unit, each between "a" and "b".
+        function characters() {
+            return [
+                { tag: "surrogate pair", character: "\uD83D\uDE00" },
+                { tag: "combining accent", character: "e\u0301" },
+                { tag: "flag", character: "\uD83C\uDDE9\uD83C\uDDEA" }
+            ]
+        }
+
+        // The cursor at the start of the log's only line, "a" + character + "b".
+        function typedInto(character) {
+            var box = createBox()
+            var row = shownRow(logged(box, ["a" + character + "b"]), 0)
+            mouseClick(row, 1, row.height / 2)
+            keyClick(Qt.Key_Home)
+            compare(box.cursorOffset, 0)
+            return box
+        }
+
+        function test_arrowsStepOverWholeCharacters_data() { return characters() }
+
+        function test_arrowsStepOverWholeCharacters(data) {
+            var box = typedInto(data.character)
+            var after = 1 + data.character.length
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            compare(box.cursorOffset, after)
+            keyClick(Qt.Key_Left)
+            compare(box.cursorOffset, 1)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            compare(box.selectedText(), data.character)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left, Qt.ShiftModifier)
+            compare(box.selectedText(), data.character)
+        }
+
+        function test_deletionsTakeWholeCharacters_data() { return characters() }
+
+        function test_deletionsTakeWholeCharacters(data) {
+            var box = typedInto(data.character)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Delete)
+            compare(box.wholeText(), "ab\n")
+            keyClick(Qt.Key_V)
+            compare(box.wholeText(), "avb\n")
+
+            box = typedInto(data.character)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Backspace)
+            compare(box.wholeText(), "ab\n")
+            compare(box.cursorOffset, 1)
+        }
+
+        // Up and Down keep the column, but land at the start of a character
+        // the column falls in.
+        function test_upAndDownLandBetweenCharacters_data() { return characters() }
+
+        function test_upAndDownLandBetweenCharacters(data) {
+            var box = createBox()
+            var view = logged(box, ["a" + data.character + "b", "0123"])
+            var top = shownRow(view, 0)
+            mouseClick(top, 1, top.height / 2)
+            keyClick(Qt.Key_Home)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Down)
+            compare(box.cursorSerial, 0)
+            compare(box.cursorOffset, 1)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            compare(box.selectedText(), data.character)
+            keyClick(Qt.Key_Backspace)
+            compare(box.wholeText(), "0123\nab\n")
+        }
+
         // A drag from one line to another, down or up, selects as a text area
         // does: highlighted on every row it covers, copied in the order shown.
         function test_dragOverThreeLines_data() {

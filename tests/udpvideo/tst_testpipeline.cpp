@@ -1,6 +1,32 @@
 #include "testpipeline.h"
 
+#include <QNetworkInterface>
 #include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+QNetworkInterface loopbackInterface()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        if (interface.flags() & QNetworkInterface::IsLoopBack)
+            return interface;
+    }
+    return {};
+}
+
+int unusedInterfaceIndex()
+{
+    int highest = 0;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces)
+        highest = std::max(highest, interface.index());
+    return highest + 1;
+}
+
+} // namespace
 
 class tst_TestPipeline : public QObject
 {
@@ -13,6 +39,8 @@ private slots:
     void address();
     void port_data();
     void port();
+    void sinkAddress_data();
+    void sinkAddress();
     void target_data();
     void target();
 };
@@ -24,7 +52,7 @@ void tst_TestPipeline::description_data()
     QTest::addColumn<QString>("tail");
 
     QTest::newRow("defaults") << "127.0.0.1" << quint16(5000) << "127.0.0.1 port=5000";
-    QTest::newRow("ipv6") << "::1" << quint16(0) << "::1 port=0";
+    QTest::newRow("ipv6") << "::1" << quint16(1) << "::1 port=1";
     QTest::newRow("host name") << "video-host_2.local" << quint16(65535) << "video-host_2.local port=65535";
 }
 
@@ -77,9 +105,11 @@ void tst_TestPipeline::port_data()
     QTest::addColumn<int>("number"); // -1: refused
 
     QTest::newRow("default") << "5000" << 5000;
-    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("lowest") << "1" << 1;
     QTest::newRow("highest") << "65535" << 65535;
     QTest::newRow("leading zeros stay decimal") << "05000" << 5000;
+    QTest::newRow("zero") << "0" << -1;
+    QTest::newRow("zeros") << "00" << -1;
     QTest::newRow("too high") << "65536" << -1;
     QTest::newRow("far too high") << "99999999999999999999" << -1;
     QTest::newRow("empty") << "" << -1;
@@ -101,6 +131,47 @@ void tst_TestPipeline::port()
         QVERIFY(!parsed);
     else
         QCOMPARE(parsed, std::optional<quint16>(quint16(number)));
+}
+
+void tst_TestPipeline::sinkAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("sinkText"); // empty: refused
+
+    QTest::newRow("ipv4 as typed") << "127.0.0.1" << "127.0.0.1";
+    QTest::newRow("ipv4 in short") << "127.1" << "127.0.0.1";
+    QTest::newRow("ipv4 as one number") << "2130706433" << "127.0.0.1";
+    QTest::newRow("ipv4 hexadecimal") << "0x7f.0.0.1" << "127.0.0.1";
+    QTest::newRow("ipv4 octal") << "0177.0.0.1" << "127.0.0.1";
+    QTest::newRow("ipv4 leading zeros") << "127.000.000.001" << "127.0.0.1";
+    QTest::newRow("ipv6 as typed") << "::1" << "::1";
+    QTest::newRow("ipv6 written out") << "0:0:0:0:0:0:0:1" << "::1";
+    QTest::newRow("ipv6 upper case") << "::FFFF:7F00:1" << "::ffff:127.0.0.1";
+    QTest::newRow("empty scope") << "fe80::1%" << "fe80::1";
+
+    const QNetworkInterface loopback = loopbackInterface();
+    if (!loopback.isValid())
+        return;
+    const QString name = loopback.name();
+    const QString number = QString::number(loopback.index());
+    QTest::newRow("link-local, named scope") << "fe80::1%" + name << "fe80::1%" + name;
+    QTest::newRow("link-local multicast, named scope") << "ff02::1%" + name << "ff02::1%" + name;
+    QTest::newRow("interface-local multicast, named scope") << "ff01::1%" + name << "ff01::1%" + name;
+    QTest::newRow("link-local, numbered scope") << "fe80::1%" + number << "fe80::1%" + number;
+    QTest::newRow("loopback, numbered scope") << "::1%" + number << "::1%" + number;
+    QTest::newRow("loopback, named scope") << "::1%" + name << "::1%" + number;
+    QTest::newRow("site multicast, named scope") << "FF05::1%" + name << "ff05::1%" + number;
+    QTest::newRow("no such interface name") << "fe80::1%nosuch0" << "";
+    QTest::newRow("no such interface number") << "fe80::1%" + QString::number(unusedInterfaceIndex()) << "";
+}
+
+void tst_TestPipeline::sinkAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, sinkText);
+    QHostAddress parsed;
+    QVERIFY(parsed.setAddress(address));
+    QCOMPARE(::sinkAddress(parsed), sinkText);
 }
 
 void tst_TestPipeline::target_data()

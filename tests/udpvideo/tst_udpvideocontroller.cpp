@@ -3,6 +3,7 @@
 #include "udpvideocontroller.h"
 
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QtTest>
 
 #include <functional>
@@ -57,6 +58,16 @@ QHostInfo notFound(QHostInfo::HostInfoError error, const QString &why)
     info.setError(error);
     info.setErrorString(why);
     return info;
+}
+
+QString loopbackInterfaceName()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        if (interface.flags() & QNetworkInterface::IsLoopBack)
+            return interface.name();
+    }
+    return {};
 }
 
 QString fill(QString text, const QString &port, const QString &file)
@@ -124,6 +135,12 @@ void tst_UdpVideoController::streamsTestPicture_data()
     QTest::newRow("blanks around both") << v4 << " 127.0.0.1\t" << " %1 ";
     QTest::newRow("ipv6") << "::1" << "::1" << "%1";
     QTest::newRow("leading zero in port") << v4 << "127.0.0.1" << "0%1";
+    // Addresses Qt reads that udpsink would not take as typed.
+    QTest::newRow("ipv4 in short") << v4 << "127.1" << "%1";
+    QTest::newRow("empty scope") << "::1" << "::1%" << "%1";
+    const QString loopback = loopbackInterfaceName();
+    if (!loopback.isEmpty())
+        QTest::newRow("loopback, named scope") << "::1" << "::1%" + loopback << "%1";
 }
 
 void tst_UdpVideoController::streamsTestPicture()
@@ -240,6 +257,12 @@ void tst_UdpVideoController::refusedTargetStartsNothing_data()
     QTest::newRow("port out of range")
         << "127.0.0.1" << "65536"
         << R"(Refused stream port: "65536")";
+    QTest::newRow("port zero")
+        << "127.0.0.1" << " 0"
+        << R"(Refused stream port: " 0")";
+    QTest::newRow("scope names no interface")
+        << "fe80::1%nosuch0" << "%1"
+        << R"(Refused stream address: "fe80::1%nosuch0" no such network interface: "nosuch0")";
 }
 
 void tst_UdpVideoController::refusedTargetStartsNothing()
