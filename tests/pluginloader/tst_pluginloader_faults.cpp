@@ -35,6 +35,8 @@ const ExpectedWarning expectedWarnings[] = {
     {"truncatedintree", R"(  resources.rcc is damaged:  "children of node 0 outside the tree"  - ignoring plugin)"},
     {"datapastend", R"(  resources.rcc is damaged:  "data of node 3 outside the file"  - ignoring plugin)"},
     {"newerapi", R"(  resources.rcc is damaged:  "children of node 0 outside the tree"  - ignoring plugin)"},
+    {"zlibclaim", R"(  resources.rcc is damaged:  "node 3 claims 1768842272 bytes, more than its data can hold"  - ignoring plugin)"},
+    {"zstdclaim", R"(  resources.rcc is damaged:  "node 3 claims 2147483647 bytes, more than its data can hold"  - ignoring plugin)"},
     {"namethrows", R"(  entry point  getPluginName  threw:  "no name today"  - ignoring plugin)"},
     {"versionthrows", R"(  entry point  getRequiredApiVersion  threw - ignoring plugin)"},
     {"controllerthrows", R"(  entry point  getPluginController  threw:  "no controller today"  - ignoring plugin)"},
@@ -50,7 +52,8 @@ QString warningFor(const ExpectedWarning &expected)
 } // namespace
 
 // Runs beside one good plugin and plugins that once took the whole program down:
-// resource files with a damaged tree, entry points that throw, a plugin without a name.
+// resource files with a damaged tree or a false size claim, entry points that throw, a
+// plugin without a name.
 class tst_PluginLoaderFaults : public QObject
 {
     Q_OBJECT
