@@ -282,16 +282,16 @@ QString resourceFileDamage(const uchar *data, qint64 size)
     return ResourceFileWalk(data, size).damage();
 }
 
-QString resourceFileDamage(const QString &fileName)
+QString readResourceFile(const QString &fileName, QByteArray &bytes)
 {
     QFile file(fileName);
+    bytes.clear();
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    const qint64 size = file.size();
-    // Mapped where the file system allows it: only the tree, the names and the headers
-    // of the compressed data are read.
-    if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr)
-        return resourceFileDamage(mapped, size);
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return file.errorString();
+    }
     return resourceFileDamage(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
 }

@@ -1,7 +1,6 @@
 #include "logcapture.h"
 #include "pluginhost.h"
 #include "pluginloader.h"
-#include "pluginresources.h"
 #include "standinmessagegenerator.h"
 
 #include <QDebug>
@@ -85,7 +84,6 @@ void tst_PluginLoaderFaults::initTestCase()
 void tst_PluginLoaderFaults::cleanupTestCase()
 {
     m_host.reset();
-    unregisterPluginResources();
 }
 
 void tst_PluginLoaderFaults::faultyPluginCostsOneWarning_data()

@@ -528,7 +528,9 @@ void tst_ResourceFileCheck::highlyCompressedFilePasses()
 
 void tst_ResourceFileCheck::fileOnDisk()
 {
-    QCOMPARE(resourceFileDamage(QStringLiteral(SAMPLE_RCC_DIR "/v3.rcc")), QString());
+    QByteArray bytes;
+    QCOMPARE(readResourceFile(QStringLiteral(SAMPLE_RCC_DIR "/v3.rcc"), bytes), QString());
+    QCOMPARE(bytes, sample(QStringLiteral("v3")));
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -536,13 +538,14 @@ void tst_ResourceFileCheck::fileOnDisk()
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write(RccDamage::treeOverwritten(sample(QStringLiteral("v3"))));
     damaged.close();
-    QCOMPARE(resourceFileDamage(damaged.fileName()), QStringLiteral("children of node 0 outside the tree"));
+    QCOMPARE(readResourceFile(damaged.fileName(), bytes), QStringLiteral("children of node 0 outside the tree"));
 
     QFile empty(folder.filePath(QStringLiteral("empty.rcc")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
-    QCOMPARE(resourceFileDamage(empty.fileName()), QStringLiteral("no resource file header"));
-    QVERIFY(!resourceFileDamage(folder.filePath(QStringLiteral("missing.rcc"))).isEmpty());
+    QCOMPARE(readResourceFile(empty.fileName(), bytes), QStringLiteral("no resource file header"));
+    QVERIFY(!readResourceFile(folder.filePath(QStringLiteral("missing.rcc")), bytes).isEmpty());
+    QVERIFY(bytes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ResourceFileCheck)
