@@ -1,6 +1,7 @@
 #include "pluginloader.h"
 
 #include "dynamiclibrary.h"
+#include "registeredresources.h"
 #include "resourcefilecheck.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QLibrary>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QResource>
 #include <QUrl>
 #include <QVariant>
 
@@ -107,14 +107,15 @@ void loadPlugin(const QString &folder, int apiVersion, QObject *tabBar, QObject 
         return;
     }
 
-    // Checked before Qt sees it: Qt registers a damaged tree and crashes on a later lookup.
-    const QString resourceFile = folder + QStringLiteral("/resources.rcc");
-    const QString damage = resourceFileDamage(resourceFile);
+    // Checked before Qt sees it: Qt registers a damaged tree and crashes on a later lookup,
+    // or allocates a false size claim. The bytes checked are the bytes registered.
+    QByteArray resources;
+    const QString damage = readResourceFile(folder + QStringLiteral("/resources.rcc"), resources);
     if (!damage.isEmpty()) {
         qWarning() << folder << " resources.rcc is damaged: " << damage << " - ignoring plugin";
         return;
     }
-    if (!QResource::registerResource(resourceFile)) {
+    if (!RegisteredResources::registerForRun(resources)) {
         qWarning() << folder << " resources.rcc cannot be registered - ignoring plugin";
         return;
     }

@@ -17,7 +17,38 @@ constexpr qint64 HeaderSizeV3 = 24;
 // country, language and data offset; format 2 on adds an 8-byte modification time.
 constexpr qint64 NodeSizeV1 = 14;
 constexpr qint64 NodeSizeV2 = 22;
+constexpr quint16 ZlibFlag = 0x01;
 constexpr quint16 DirectoryFlag = 0x02;
+constexpr quint16 ZstdFlag = 0x04;
+
+// Qt allocates the size a compressed file claims before it unpacks a byte, so a claim
+// that the file's bytes cannot hold must be refused here. Deflate spends at least two
+// bits on a 258-byte match, so it unpacks to at most 1032 times its size.
+constexpr quint64 MaxDeflateExpansion = 1032;
+
+// A zstd frame, as far as the sizes go.
+constexpr quint32 ZstdMagic = 0xfd2fb528;
+constexpr quint8 ZstdSingleSegment = 0x20;
+constexpr quint8 ZstdReservedBit = 0x08;
+constexpr quint8 ZstdChecksum = 0x04;
+constexpr qint64 ZstdDictionaryIdLengths[] = {0, 1, 2, 4};
+constexpr quint64 ZstdMaxBlockContent = 128 * 1024;
+enum ZstdBlockType { RawBlock, RleBlock, CompressedBlock, ReservedBlock };
+
+QString claimDamage(qint64 node, quint64 claim)
+{
+    return QStringLiteral("node %1 claims %2 bytes, more than its data can hold").arg(node).arg(claim);
+}
+
+QString cutShort(qint64 node)
+{
+    return QStringLiteral("compressed data of node %1 cut short").arg(node);
+}
+
+QString notZstd(qint64 node)
+{
+    return QStringLiteral("compressed data of node %1 is no zstd frame").arg(node);
+}
 
 class ResourceFileWalk
 {
@@ -38,10 +69,19 @@ private:
     qint32 int32At(qint64 offset) const { return qFromBigEndian<qint32>(m_data + offset); }
     quint32 uint32At(qint64 offset) const { return qFromBigEndian<quint32>(m_data + offset); }
     quint16 uint16At(qint64 offset) const { return qFromBigEndian<quint16>(m_data + offset); }
+    quint64 littleEndianAt(qint64 offset, qint64 length) const
+    {
+        quint64 value = 0;
+        for (qint64 byte = length - 1; byte >= 0; --byte)
+            value = value << 8 | m_data[offset + byte];
+        return value;
+    }
     qint64 nodeAt(qint64 node) const { return m_tree + node * m_nodeSize; }
 
     QString folderDamage(qint64 node, QVector<qint64> &folders, std::vector<bool> &visited) const;
     QString fileDamage(qint64 node) const;
+    QString zlibDamage(qint64 node, qint64 start, qint64 length) const;
+    QString zstdDamage(qint64 node, qint64 start, qint64 length) const;
     QString nameDamage(qint64 node) const;
 
     const uchar *m_data;
@@ -139,6 +179,97 @@ QString ResourceFileWalk::fileDamage(qint64 node) const
     const qint64 payload = m_payloads + int32At(nodeAt(node) + 10);
     if (payload < m_payloads || !holds(payload, 4) || !holds(payload + 4, uint32At(payload)))
         return QStringLiteral("data of node %1 outside the file").arg(node);
+    const quint16 flags = uint16At(nodeAt(node) + 4);
+    QString damage;
+    if (flags & ZlibFlag)
+        damage = zlibDamage(node, payload + 4, uint32At(payload));
+    if (damage.isEmpty() && (flags & ZstdFlag))
+        damage = zstdDamage(node, payload + 4, uint32At(payload));
+    return damage;
+}
+
+QString ResourceFileWalk::zlibDamage(qint64 node, qint64 start, qint64 length) const
+{
+    // qCompress's format: the size unpacked, big-endian, then the zlib stream.
+    if (length < 4)
+        return cutShort(node);
+    const quint64 claim = uint32At(start);
+    if (claim > MaxDeflateExpansion * quint64(length - 4))
+        return claimDamage(node, claim);
+    return QString();
+}
+
+QString ResourceFileWalk::zstdDamage(qint64 node, qint64 start, qint64 length) const
+{
+    // Magic and descriptor, then as the descriptor says: a window descriptor, a
+    // dictionary id, the content size. Then blocks up to the one marked last, and a
+    // checksum if the descriptor says so. Qt allocates what this first frame claims;
+    // whatever follows it cannot make Qt allocate more, so it is left alone.
+    const qint64 end = start + length;
+    if (length < 5)
+        return cutShort(node);
+    const quint8 descriptor = m_data[start + 4];
+    if (littleEndianAt(start, 4) != ZstdMagic || (descriptor & ZstdReservedBit))
+        return notZstd(node);
+    const bool singleSegment = descriptor & ZstdSingleSegment;
+    const qint64 windowLength = singleSegment ? 0 : 1;
+    const qint64 dictionaryIdLength = ZstdDictionaryIdLengths[descriptor & 0x03];
+    const int sizeFlag = descriptor >> 6;
+    const qint64 contentSizeLength = sizeFlag > 0 ? qint64(1) << sizeFlag : singleSegment ? 1 : 0;
+    qint64 at = start + 5;
+    if (end - at < windowLength + dictionaryIdLength + contentSizeLength)
+        return cutShort(node);
+
+    quint64 windowSize = 0;
+    if (!singleSegment) {
+        const quint8 window = m_data[at];
+        const quint64 base = quint64(1) << (10 + (window >> 3));
+        windowSize = base + base / 8 * (window & 0x07);
+    }
+    at += windowLength + dictionaryIdLength;
+    quint64 contentSize = littleEndianAt(at, contentSizeLength);
+    if (contentSizeLength == 2)
+        contentSize += 256;
+    at += contentSizeLength;
+    if (singleSegment)
+        windowSize = contentSize;
+
+    // A raw block holds its bytes, an RLE block one byte for its whole size, a
+    // compressed block unpacks to a window's worth or 128 KiB, whichever is less.
+    const quint64 compressedBlockBound = qMin(windowSize, ZstdMaxBlockContent);
+    quint64 bound = 0;
+    bool last = false;
+    while (!last) {
+        if (end - at < 3)
+            return cutShort(node);
+        const auto header = quint32(littleEndianAt(at, 3));
+        at += 3;
+        last = header & 0x01;
+        const quint32 blockSize = header >> 3;
+        qint64 stored = blockSize;
+        switch (ZstdBlockType((header >> 1) & 0x03)) {
+        case RawBlock:
+            bound += blockSize;
+            break;
+        case RleBlock:
+            bound += blockSize;
+            stored = 1;
+            break;
+        case CompressedBlock:
+            bound += compressedBlockBound;
+            break;
+        case ReservedBlock:
+            return notZstd(node);
+        }
+        if (end - at < stored)
+            return cutShort(node);
+        at += stored;
+    }
+    if ((descriptor & ZstdChecksum) && end - at < 4)
+        return cutShort(node);
+    // Without a content size Qt has nothing to allocate ahead, and unpacking fails.
+    if (contentSizeLength > 0 && contentSize > bound)
+        return claimDamage(node, contentSize);
     return QString();
 }
 
@@ -151,16 +282,16 @@ QString resourceFileDamage(const uchar *data, qint64 size)
     return ResourceFileWalk(data, size).damage();
 }
 
-QString resourceFileDamage(const QString &fileName)
+QString readResourceFile(const QString &fileName, QByteArray &bytes)
 {
     QFile file(fileName);
+    bytes.clear();
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    const qint64 size = file.size();
-    // Mapped where the file system allows it: only the tree, the names and the data
-    // lengths are read, not the data itself.
-    if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr)
-        return resourceFileDamage(mapped, size);
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return file.errorString();
+    }
     return resourceFileDamage(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
 }

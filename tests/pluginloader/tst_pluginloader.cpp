@@ -1,7 +1,6 @@
 #include "logcapture.h"
 #include "pluginhost.h"
 #include "pluginloader.h"
-#include "pluginresources.h"
 #include "standinmessagegenerator.h"
 
 #include <QDir>
@@ -66,7 +65,6 @@ class tst_PluginLoader : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase();
     void takenByApiVersion_data();
     void takenByApiVersion();
     void controllersAreWiredBothWays();
@@ -204,11 +202,6 @@ void tst_PluginLoader::stackLayoutOutsideQmlAddsNothing()
     }
     QCOMPARE(log.categorizedLines(), expectedLog);
     QCOMPARE(host.tabTitles(), builtInTabs);
-}
-
-void tst_PluginLoader::cleanupTestCase()
-{
-    unregisterPluginResources();
 }
 
 QTEST_MAIN(tst_PluginLoader)

@@ -1,5 +1,4 @@
 #include "logcapture.h"
-#include "pluginresources.h"
 #include "pluginwindow.h"
 
 #include <QQuickItem>
@@ -25,15 +24,9 @@ class tst_PluginLoaderAllBoxes : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase();
     void pageComesAndGoesQuietly_data();
     void pageComesAndGoesQuietly();
 };
-
-void tst_PluginLoaderAllBoxes::cleanupTestCase()
-{
-    unregisterPluginResources();
-}
 
 void tst_PluginLoaderAllBoxes::pageComesAndGoesQuietly_data()
 {

@@ -1,7 +1,6 @@
 #include "logcapture.h"
 #include "pluginhost.h"
 #include "pluginloader.h"
-#include "pluginresources.h"
 #include "standinmessagegenerator.h"
 
 #include <QDebug>
@@ -45,7 +44,6 @@ class tst_PluginLoaderBroken : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase();
     void brokenPluginsAreSkippedWithWarning();
 };
 
@@ -93,11 +91,6 @@ void tst_PluginLoaderBroken::brokenPluginsAreSkippedWithWarning()
     QCOMPARE(host.tabTitles(), (QStringList{QStringLiteral("Marvolen API"), QStringLiteral("Dynamic GUI"),
                                             QStringLiteral("UDP Video"), QStringLiteral("good")}));
     QCOMPARE(host.pageNames(), (QStringList{QString(), QString(), QString(), QStringLiteral("good")}));
-}
-
-void tst_PluginLoaderBroken::cleanupTestCase()
-{
-    unregisterPluginResources();
 }
 
 QTEST_MAIN(tst_PluginLoaderBroken)

@@ -1,7 +1,6 @@
 #include "logcapture.h"
 #include "pluginhost.h"
 #include "pluginloader.h"
-#include "pluginresources.h"
 #include "standinmessagegenerator.h"
 
 #include <QDebug>
@@ -35,6 +34,8 @@ const ExpectedWarning expectedWarnings[] = {
     {"truncatedintree", R"(  resources.rcc is damaged:  "children of node 0 outside the tree"  - ignoring plugin)"},
     {"datapastend", R"(  resources.rcc is damaged:  "data of node 3 outside the file"  - ignoring plugin)"},
     {"newerapi", R"(  resources.rcc is damaged:  "children of node 0 outside the tree"  - ignoring plugin)"},
+    {"zlibclaim", R"(  resources.rcc is damaged:  "node 3 claims 1768842272 bytes, more than its data can hold"  - ignoring plugin)"},
+    {"zstdclaim", R"(  resources.rcc is damaged:  "node 3 claims 2147483647 bytes, more than its data can hold"  - ignoring plugin)"},
     {"namethrows", R"(  entry point  getPluginName  threw:  "no name today"  - ignoring plugin)"},
     {"versionthrows", R"(  entry point  getRequiredApiVersion  threw - ignoring plugin)"},
     {"controllerthrows", R"(  entry point  getPluginController  threw:  "no controller today"  - ignoring plugin)"},
@@ -50,7 +51,8 @@ QString warningFor(const ExpectedWarning &expected)
 } // namespace
 
 // Runs beside one good plugin and plugins that once took the whole program down:
-// resource files with a damaged tree, entry points that throw, a plugin without a name.
+// resource files with a damaged tree or a false size claim, entry points that throw, a
+// plugin without a name.
 class tst_PluginLoaderFaults : public QObject
 {
     Q_OBJECT
@@ -82,7 +84,6 @@ void tst_PluginLoaderFaults::initTestCase()
 void tst_PluginLoaderFaults::cleanupTestCase()
 {
     m_host.reset();
-    unregisterPluginResources();
 }
 
 void tst_PluginLoaderFaults::faultyPluginCostsOneWarning_data()

@@ -1,7 +1,6 @@
 #include "messagegenerator.h"
 #include "pluginhost.h"
 #include "pluginloader.h"
-#include "pluginresources.h"
 #include "testhost.h"
 
 #include <QJsonDocument>
@@ -27,7 +26,6 @@ class tst_PluginLoaderHost : public QObject
 private slots:
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void sentMessageReachesHostAsLatin1_data();
     void sentMessageReachesHostAsLatin1();
@@ -69,11 +67,6 @@ void tst_PluginLoaderHost::cleanup()
     m_pluginHost.reset();
     m_msgGen.reset();
     m_host.reset();
-}
-
-void tst_PluginLoaderHost::cleanupTestCase()
-{
-    unregisterPluginResources();
 }
 
 QObject *tst_PluginLoaderHost::controller(const QString &pluginName) const

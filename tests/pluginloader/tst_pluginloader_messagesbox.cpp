@@ -1,5 +1,4 @@
 #include "logcapture.h"
-#include "pluginresources.h"
 #include "pluginwindow.h"
 
 #include <QQuickItem>
@@ -28,14 +27,8 @@ class tst_PluginLoaderMessagesBox : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase();
     void pageLogsAndClosesQuietly();
 };
-
-void tst_PluginLoaderMessagesBox::cleanupTestCase()
-{
-    unregisterPluginResources();
-}
 
 void tst_PluginLoaderMessagesBox::pageLogsAndClosesQuietly()
 {

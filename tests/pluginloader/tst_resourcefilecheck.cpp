@@ -136,6 +136,55 @@ qint64 firstFile(const QByteArray &rcc)
     return -1;
 }
 
+QString claimDamage(qint64 node, quint64 claim)
+{
+    return QStringLiteral("node %1 claims %2 bytes, more than its data can hold").arg(node).arg(claim);
+}
+
+// The first file's zlib entry with its size claim replaced.
+QByteArray withZlibClaim(QByteArray rcc, quint32 claim)
+{
+    RccDamage::setWord(rcc, RccDamage::entryAt(rcc, firstFile(rcc)) + 4, qint32(claim));
+    return rcc;
+}
+
+// The most a zlib entry of this length can unpack to.
+quint32 zlibBound(const QByteArray &rcc)
+{
+    return quint32(1032 * (RccDamage::entryLength(rcc, firstFile(rcc)) - 4));
+}
+
+QByteArray littleEndian(quint64 value, int length)
+{
+    QByteArray bytes;
+    for (int byte = 0; byte < length; ++byte)
+        bytes.append(char(value >> (8 * byte)));
+    return bytes;
+}
+
+enum ZstdBlock { Raw = 0, Rle = 1, Compressed = 2, Reserved = 3 };
+enum BlockPosition { Inner, Last };
+
+QByteArray zstdHeader(quint8 descriptor, const QByteArray &fields = QByteArray())
+{
+    return QByteArray("\x28\xb5\x2f\xfd", 4) + char(descriptor) + fields;
+}
+
+QByteArray zstdBlock(ZstdBlock type, quint32 size, BlockPosition position)
+{
+    return littleEndian(size << 3 | quint32(type) << 1 | (position == Last ? 1u : 0u), 3);
+}
+
+// The first file's zstd entry overwritten from its start with `frame`: the entry keeps
+// its length and the tree stays as rcc wrote it.
+QByteArray withZstdFrame(QByteArray rcc, const QByteArray &frame)
+{
+    const qint64 entry = RccDamage::entryAt(rcc, firstFile(rcc)) + 4;
+    Q_ASSERT(frame.size() <= RccDamage::entryLength(rcc, firstFile(rcc)));
+    rcc.replace(int(entry), frame.size(), frame);
+    return rcc;
+}
+
 } // namespace
 
 class tst_ResourceFileCheck : public QObject
@@ -151,13 +200,17 @@ private slots:
     void everyCutIsCaught();
     void changedByteIsCaughtOrHarmless_data();
     void changedByteIsCaughtOrHarmless();
+    void sizeClaimIsBounded_data();
+    void sizeClaimIsBounded();
+    void highlyCompressedFilePasses_data();
+    void highlyCompressedFilePasses();
     void fileOnDisk();
 };
 
 void tst_ResourceFileCheck::soundFilePasses_data()
 {
     QTest::addColumn<QString>("variant");
-    for (const char *variant : {"v1", "v2", "v3", "zlib", "zstd"})
+    for (const char *variant : {"v1", "v2", "v3", "zlib-v1", "zlib-v2", "zlib", "zstd"})
         QTest::newRow(variant) << QString::fromLatin1(variant);
 }
 
@@ -319,9 +372,165 @@ void tst_ResourceFileCheck::changedByteIsCaughtOrHarmless()
     QVERIFY(passed > 0);
 }
 
+void tst_ResourceFileCheck::sizeClaimIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("rcc");
+    QTest::addColumn<QString>("damage");
+
+    for (const char *variant : {"zlib-v1", "zlib-v2", "zlib"}) {
+        const QByteArray rcc = sample(QString::fromLatin1(variant));
+        const qint64 node = firstFile(rcc);
+        QVERIFY(RccDamage::flagsOf(rcc, node) & RccDamage::ZlibFlag);
+        const quint32 bound = zlibBound(rcc);
+        QTest::addRow("%s: claim at deflate's bound", variant) << withZlibClaim(rcc, bound) << QString();
+        QTest::addRow("%s: claim past deflate's bound", variant)
+            << withZlibClaim(rcc, bound + 1) << claimDamage(node, bound + 1);
+    }
+    const QByteArray zlib = sample(QStringLiteral("zlib"));
+    const qint64 zlibNode = firstFile(zlib);
+    QTest::newRow("zlib: the claim of the damaged tab") << RccDamage::zlibClaimsHuge(zlib)
+                                                       << claimDamage(zlibNode, 1768842272);
+    QByteArray rcc = zlib;
+    RccDamage::setWord(rcc, RccDamage::entryAt(zlib, zlibNode), 3);
+    QTest::newRow("zlib: too short for a claim") << rcc
+                                                 << QStringLiteral("compressed data of node %1 cut short").arg(zlibNode);
+
+    const QByteArray zstd = sample(QStringLiteral("zstd"));
+    const qint64 node = firstFile(zstd);
+    QVERIFY(RccDamage::flagsOf(zstd, node) & RccDamage::ZstdFlag);
+    const quint32 length = quint32(RccDamage::entryLength(zstd, node));
+    const QString cutShort = QStringLiteral("compressed data of node %1 cut short").arg(node);
+    const QString notZstd = QStringLiteral("compressed data of node %1 is no zstd frame").arg(node);
+    // Descriptors: a single segment with a content size of 1, 2, 4 or 8 bytes; a window
+    // descriptor with one of 4 bytes; a window descriptor and no content size.
+    constexpr quint8 Single1 = 0x20, Single2 = 0x60, Single4 = 0xa0, Single8 = 0xe0, Windowed4 = 0x80,
+                     WindowedUnknown = 0x00, Checksum = 0x04;
+    const quint32 single4Rest = length - 12; // after magic, descriptor, size, block header
+    const quint32 windowed4Rest = length - 13;
+    constexpr quint32 MaxBlock = 128 * 1024;
+
+    QTest::newRow("zstd: single segment, claim at the block maximum")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(MaxBlock, 4)) + zstdBlock(Compressed, single4Rest, Last))
+        << QString();
+    QTest::newRow("zstd: single segment, claim past the block maximum")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(MaxBlock + 1, 4)) + zstdBlock(Compressed, single4Rest, Last))
+        << claimDamage(node, MaxBlock + 1);
+    QTest::newRow("zstd: single segment, 8-byte claim")
+        << withZstdFrame(zstd, zstdHeader(Single8, littleEndian(Q_UINT64_C(1) << 32, 8))
+                                   + zstdBlock(Compressed, length - 16, Last))
+        << claimDamage(node, Q_UINT64_C(1) << 32);
+    QTest::newRow("zstd: two-byte claim counts from 256")
+        << withZstdFrame(zstd, zstdHeader(Single2, littleEndian(0, 2)) + zstdBlock(Raw, length - 10, Last))
+        << claimDamage(node, 256);
+    QTest::newRow("zstd: the claim of the damaged tab") << RccDamage::zstdClaims2Gb(zstd)
+                                                       << claimDamage(node, 0x7fffffff);
+
+    // A window of 1 KiB and an eighth, then one past a block's maximum.
+    QTest::newRow("zstd: window descriptor, claim at the window")
+        << withZstdFrame(zstd, zstdHeader(Windowed4, char(0x01) + littleEndian(1152, 4))
+                                   + zstdBlock(Compressed, windowed4Rest, Last))
+        << QString();
+    QTest::newRow("zstd: window descriptor, claim past the window")
+        << withZstdFrame(zstd, zstdHeader(Windowed4, char(0x01) + littleEndian(1153, 4))
+                                   + zstdBlock(Compressed, windowed4Rest, Last))
+        << claimDamage(node, 1153);
+    QTest::newRow("zstd: window past the block maximum, claim at the block maximum")
+        << withZstdFrame(zstd, zstdHeader(Windowed4, char(0x40) + littleEndian(MaxBlock, 4))
+                                   + zstdBlock(Compressed, windowed4Rest, Last))
+        << QString();
+    QTest::newRow("zstd: window past the block maximum, claim past the block maximum")
+        << withZstdFrame(zstd, zstdHeader(Windowed4, char(0x40) + littleEndian(MaxBlock + 1, 4))
+                                   + zstdBlock(Compressed, windowed4Rest, Last))
+        << claimDamage(node, MaxBlock + 1);
+    QTest::newRow("zstd: no claim")
+        << withZstdFrame(zstd, zstdHeader(WindowedUnknown, QByteArray(1, char(0x00)))
+                                   + zstdBlock(Compressed, length - 9, Last))
+        << QString();
+
+    QTest::newRow("zstd: raw block, claim of its size")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(single4Rest, 4)) + zstdBlock(Raw, single4Rest, Last))
+        << QString();
+    QTest::newRow("zstd: raw block, claim past its size")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(single4Rest + 1, 4)) + zstdBlock(Raw, single4Rest, Last))
+        << claimDamage(node, single4Rest + 1);
+    // One byte stored for a million, then a raw block with the rest.
+    const QByteArray rle = zstdBlock(Rle, 1000000, Inner) + 'x' + zstdBlock(Raw, length - 16, Last);
+    QTest::newRow("zstd: RLE block, claim of its size")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(1000000 + length - 16, 4)) + rle) << QString();
+    QTest::newRow("zstd: RLE block, claim past its size")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(1000000 + length - 15, 4)) + rle)
+        << claimDamage(node, 1000000 + length - 15);
+
+    QTest::newRow("zstd: block past the end")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(100, 4)) + zstdBlock(Raw, single4Rest + 1, Last))
+        << cutShort;
+    QTest::newRow("zstd: no last block")
+        << withZstdFrame(zstd, zstdHeader(Single4, littleEndian(100, 4)) + zstdBlock(Raw, single4Rest, Inner))
+        << cutShort;
+    QTest::newRow("zstd: no room for the checksum")
+        << withZstdFrame(zstd, zstdHeader(Single4 | Checksum, littleEndian(100, 4)) + zstdBlock(Raw, single4Rest, Last))
+        << cutShort;
+    rcc = withZstdFrame(zstd, zstdHeader(Single4, littleEndian(100, 4)));
+    RccDamage::setWord(rcc, RccDamage::entryAt(zstd, node), 8);
+    QTest::newRow("zstd: header cut short") << rcc << cutShort;
+    rcc = zstd;
+    RccDamage::setWord(rcc, RccDamage::entryAt(zstd, node), 4);
+    QTest::newRow("zstd: no descriptor") << rcc << cutShort;
+
+    QTest::newRow("zstd: no magic") << withZstdFrame(zstd, QByteArray(4, 'Z')) << notZstd;
+    QTest::newRow("zstd: reserved block type")
+        << withZstdFrame(zstd, zstdHeader(Single1, littleEndian(100, 1)) + zstdBlock(Reserved, length - 9, Last))
+        << notZstd;
+}
+
+void tst_ResourceFileCheck::sizeClaimIsBounded()
+{
+    QFETCH(QByteArray, rcc);
+    QFETCH(QString, damage);
+    QCOMPARE(damageOf(rcc), damage);
+}
+
+void tst_ResourceFileCheck::highlyCompressedFilePasses_data()
+{
+    QTest::addColumn<QString>("variant");
+    for (const char *variant : {"large-v1", "large-v2", "large-zlib", "large-zstd"})
+        QTest::newRow(variant) << QString::fromLatin1(variant);
+}
+
+// Megabytes of one byte, as rcc packs them: zlib close to deflate's bound, zstd in RLE
+// blocks under a window descriptor. Qt unpacks every byte that they claim.
+void tst_ResourceFileCheck::highlyCompressedFilePasses()
+{
+    QFETCH(QString, variant);
+    const QByteArray rcc = sample(variant);
+    QVERIFY(!rcc.isEmpty());
+    const qint64 node = firstFile(rcc);
+    if (RccDamage::flagsOf(rcc, node) & RccDamage::ZlibFlag) {
+        const qint64 stream = RccDamage::entryLength(rcc, node) - 4;
+        QVERIFY2(LARGE_SAMPLE_SIZE > 1000 * stream, qPrintable(QString::number(stream)));
+    } else {
+        QVERIFY(RccDamage::flagsOf(rcc, node) & RccDamage::ZstdFlag);
+    }
+
+    const GuardedCopy copy(rcc);
+    QCOMPARE(resourceFileDamage(copy.data(), copy.size()), QString());
+    QVERIFY(QResource::registerResource(copy.data(), QStringLiteral("/unpacked")));
+    QByteArray unpacked;
+    {
+        QFile file(QStringLiteral(":/unpacked/large/ones.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        unpacked = file.readAll();
+    }
+    QVERIFY(QResource::unregisterResource(copy.data(), QStringLiteral("/unpacked")));
+    QCOMPARE(unpacked.size(), LARGE_SAMPLE_SIZE);
+    QCOMPARE(unpacked.count('a'), LARGE_SAMPLE_SIZE);
+}
+
 void tst_ResourceFileCheck::fileOnDisk()
 {
-    QCOMPARE(resourceFileDamage(QStringLiteral(SAMPLE_RCC_DIR "/v3.rcc")), QString());
+    QByteArray bytes;
+    QCOMPARE(readResourceFile(QStringLiteral(SAMPLE_RCC_DIR "/v3.rcc"), bytes), QString());
+    QCOMPARE(bytes, sample(QStringLiteral("v3")));
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -329,13 +538,14 @@ void tst_ResourceFileCheck::fileOnDisk()
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write(RccDamage::treeOverwritten(sample(QStringLiteral("v3"))));
     damaged.close();
-    QCOMPARE(resourceFileDamage(damaged.fileName()), QStringLiteral("children of node 0 outside the tree"));
+    QCOMPARE(readResourceFile(damaged.fileName(), bytes), QStringLiteral("children of node 0 outside the tree"));
 
     QFile empty(folder.filePath(QStringLiteral("empty.rcc")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
-    QCOMPARE(resourceFileDamage(empty.fileName()), QStringLiteral("no resource file header"));
-    QVERIFY(!resourceFileDamage(folder.filePath(QStringLiteral("missing.rcc"))).isEmpty());
+    QCOMPARE(readResourceFile(empty.fileName(), bytes), QStringLiteral("no resource file header"));
+    QVERIFY(!readResourceFile(folder.filePath(QStringLiteral("missing.rcc")), bytes).isEmpty());
+    QVERIFY(bytes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ResourceFileCheck)
