@@ -1,4 +1,3 @@
-#include "pluginresources.h"
 #include "startup.h"
 
 #include <QPointer>
@@ -64,7 +63,6 @@ void tst_PluginLoaderPage::initTestCase()
 void tst_PluginLoaderPage::cleanupTestCase()
 {
     m_engine.reset();
-    unregisterPluginResources();
 }
 
 QQuickItem *tst_PluginLoaderPage::pluginPage(const QString &name) const
